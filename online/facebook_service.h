@@ -1,0 +1,4 @@
+#pragma once
+// The social-login service and the profile-picture pipeline.
+
+class DUXFacebookService {};

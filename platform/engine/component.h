@@ -1,0 +1,114 @@
+#pragma once
+// The base of every behaviour that lives on a game object.
+//
+// Hooks, in the engine's order: Awake (once, when the component first becomes part of an active
+// hierarchy — for a loaded scene, for every object before any Start), OnEnable, Start (once,
+// before the component's first Update), Update (every frame), FixedUpdate (every fixed tick),
+// LateUpdate (every frame, after Update and the routines), OnDisable, OnDestroy.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/routine.h"
+
+namespace platform {
+
+class GameObject;
+class Component;
+class Engine;
+
+// Maps the objects and components of an original to their copies while an object is cloned,
+// so that a copy can point at its own children instead of the template's.
+class CloneMap {
+public:
+    void Add(const GameObject* from, GameObject* to) { objects_[from] = to; }
+    void Add(const Component* from, Component* to) { components_[from] = to; }
+
+    // Replaces `ref` by its copy when it points into the cloned tree; leaves it otherwise.
+    template <class T>
+    void Remap(T*& ref) const {
+        if (!ref) return;
+        if constexpr (std::is_base_of_v<GameObject, T>) {
+            auto it = objects_.find(ref);
+            if (it != objects_.end()) ref = static_cast<T*>(it->second);
+        } else {
+            auto it = components_.find(ref);
+            if (it != components_.end()) ref = static_cast<T*>(it->second);
+        }
+    }
+
+private:
+    std::unordered_map<const GameObject*, GameObject*> objects_;
+    std::unordered_map<const Component*, Component*> components_;
+};
+
+class Component {
+public:
+    virtual ~Component();
+
+    GameObject* gameObject() const { return gameObject_; }
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // The component is enabled and its object is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Starts a routine owned by this component; it runs up to its first wait before this
+    // returns. Returns an empty handle when the routine finished within that first step.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineHandle handle) const;
+
+    // Runs `action` after `delay` seconds of game time, unless the component goes first.
+    RoutineHandle Invoke(std::function<void()> action, float delay);
+    void CancelInvoke();
+
+    // Copies the component for GameObject::Instantiate. Components that can be part of a
+    // template override this (see VELUNOR_CLONEABLE); the default makes no copy.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // Called on every copy after the whole tree has been cloned.
+    virtual void RemapReferences(const CloneMap&) {}
+
+    // Handles GameObject::SendMessage; returns true when it knew the message.
+    virtual bool OnMessage(const std::string&) { return false; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+protected:
+    Component() = default;
+    // A copy keeps the settings of the original (enabled flag and whatever the subclass copies)
+    // but none of its place in the world: no object, no routines, no lifecycle state.
+    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroyed_ = false;
+    std::vector<RoutineHandle> invokes_;
+};
+
+}  // namespace platform
+
+// Lets a component be copied when its object is cloned: VELUNOR_CLONEABLE(MyComponent)
+#define VELUNOR_CLONEABLE(Type)                                           \
+    std::unique_ptr<::platform::Component> Clone() const override {       \
+        return std::unique_ptr<::platform::Component>(new Type(*this));   \
+    }

@@ -1,0 +1,95 @@
+#pragma once
+// Input as the game reads it: named buttons ("Submit", "Cancel"), axes ("Horizontal",
+// "Vertical", raw "Mouse X" / "Mouse Y"), the primary pointer, touches and keys.
+//
+// Hosts feed events into the InputSystem between frames; the engine latches them at the start
+// of a frame, so "went down this frame" holds for exactly one frame. Keys map onto the named
+// buttons and axes as players expect: Escape is the back key and "Cancel", Enter and Space are
+// "Submit", the arrow keys drive "Horizontal" and "Vertical".
+
+#include <set>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace platform {
+
+enum class Key { Escape, Return, Space, Left, Right, Up, Down, Back };
+
+class InputSystem {
+public:
+    // Host side: events for the next frame.
+    void QueueKeyDown(Key key);
+    void QueueKeyUp(Key key);
+    void QueueButtonDown(const std::string& name);
+    void QueueButtonUp(const std::string& name);
+    void QueuePointerDown(Vec2 position);
+    void QueuePointerUp(Vec2 position);
+    void QueuePointerMove(Vec2 position);
+    void SetTouchCount(int touches) { touchCount_ = touches; }
+    void SetAxis(const std::string& name, float value) { axes_[name] = value; }
+
+    // Engine side.
+    void BeginFrame();
+
+    // Game side.
+    bool GetButtonDown(std::string_view name) const;
+    bool GetButton(std::string_view name) const;
+    bool GetButtonUp(std::string_view name) const;
+    float GetAxis(std::string_view name) const;
+    float GetAxisRaw(std::string_view name) const { return GetAxis(name); }
+    bool GetKeyDown(Key key) const;
+    bool GetKey(Key key) const;
+    bool GetMouseButtonDown(int button) const { return button == 0 && pointerDownThisFrame_; }
+    bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && pointerUpThisFrame_; }
+    Vec2 mousePosition() const { return pointer_; }
+    int touchCount() const { return touchCount_; }
+    bool multiTouchEnabled() const { return multiTouch_; }
+    void SetMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
+
+private:
+    struct QueuedEvent {
+        enum class Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, PointerDown, PointerUp, PointerMove };
+        Kind kind;
+        Key key = Key::Escape;
+        std::string name;
+        Vec2 position;
+    };
+    std::vector<QueuedEvent> queue_;
+
+    std::set<std::string, std::less<>> buttonsHeld_, buttonsDown_, buttonsUp_;
+    std::set<Key> keysHeld_, keysDown_;
+    std::map<std::string, float, std::less<>> axes_;
+    std::map<std::string, float, std::less<>> keyAxes_;
+    Vec2 pointer_;
+    Vec2 previousPointer_;
+    bool pointerHeld_ = false;
+    bool pointerDownThisFrame_ = false;
+    bool pointerUpThisFrame_ = false;
+    int touchCount_ = 0;
+    bool multiTouch_ = true;
+};
+
+// Static view of the current engine's input.
+class Input {
+public:
+    static bool GetButtonDown(std::string_view name);
+    static bool GetButton(std::string_view name);
+    static bool GetButtonUp(std::string_view name);
+    static float GetAxis(std::string_view name);
+    static float GetAxisRaw(std::string_view name);
+    static bool GetKeyDown(Key key);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static bool GetMouseButton(int button);
+    static Vec2 mousePosition();
+    static int touchCount();
+    static bool multiTouchEnabled();
+    static void SetMultiTouchEnabled(bool enabled);
+};
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/headless/headless_host.h"
+
+#include <cmath>
+
+#include "platform/engine/debug.h"
+#include "platform/ui/event_system.h"
+
+namespace platform {
+
+HeadlessHost::HeadlessHost(float frameSeconds) : frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f) {}
+
+void HeadlessHost::RunFrames(int frames) {
+    for (int i = 0; i < frames && !engine_.quitRequested(); ++i) engine_.Step(frameSeconds_);
+}
+
+void HeadlessHost::RunSeconds(float seconds) {
+    RunFrames(static_cast<int>(std::ceil(seconds / frameSeconds_ - 1e-4)));
+}
+
+bool HeadlessHost::RunUntil(const std::function<bool()>& condition, float maxSeconds) {
+    double end = engine_.unscaledTime() + maxSeconds;
+    while (!condition()) {
+        if (engine_.unscaledTime() >= end || engine_.quitRequested()) return false;
+        engine_.Step(frameSeconds_);
+    }
+    return true;
+}
+
+void HeadlessHost::TapAt(Vec2 point) {
+    engine_.input().QueuePointerDown(point);
+    engine_.Step(frameSeconds_);
+    engine_.input().QueuePointerUp(point);
+    engine_.Step(frameSeconds_);
+}
+
+bool HeadlessHost::Tap(GameObject* object) {
+    if (!object || !object->activeInHierarchy() || object->isDestroyed()) return false;
+    Vec3 c = object->position();
+    Vec2 point{c.x, c.y};
+    GameObject* hit = engine_.RaycastUi(point);
+    bool reaches = false;
+    for (GameObject* o = hit; o; o = o->parent())
+        if (o == object) reaches = true;
+    if (!reaches) return false;
+    TapAt(point);
+    return true;
+}
+
+bool HeadlessHost::Tap(std::string_view path) { return Tap(GameObject::Find(path)); }
+
+void HeadlessHost::PressKey(Key key) {
+    engine_.input().QueueKeyDown(key);
+    engine_.Step(frameSeconds_);
+    engine_.input().QueueKeyUp(key);
+    engine_.Step(frameSeconds_);
+}
+
+void HeadlessHost::PressButton(const std::string& name) {
+    engine_.input().QueueButtonDown(name);
+    engine_.Step(frameSeconds_);
+    engine_.input().QueueButtonUp(name);
+    engine_.Step(frameSeconds_);
+}
+
+const std::vector<std::string>& HeadlessHost::Log() const { return Debug::Lines(); }
+
+std::vector<std::string> HeadlessHost::OneShotClips() const {
+    std::vector<std::string> out;
+    for (const auto& s : engine_.sounds())
+        if (s.kind == SoundEvent::Kind::OneShot) out.push_back(s.clip);
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "platform/ui/button.h"
+
+#include "platform/engine/game_object.h"
+
+namespace platform {
+
+void Button::AddPersistentListener(std::function<void(GameObject& self)> listener) {
+    persistent_.push_back(std::move(listener));
+}
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    GameObject* self = gameObject();
+    auto persistent = persistent_;
+    for (auto& l : persistent) l(*self);
+    onClick.Raise();
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+#include "platform/ui/event_system.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+
+namespace platform {
+namespace {
+
+std::vector<EventSystem*>& Systems() {
+    static std::vector<EventSystem*> systems;
+    return systems;
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current() {
+    auto& s = Systems();
+    return s.empty() ? nullptr : s.back();
+}
+
+void EventSystem::OnEnable() { Systems().push_back(this); }
+
+void EventSystem::ForgetObject(GameObject* object) {
+    for (EventSystem* es : Systems())
+        if (es->selected_ == object) es->selected_ = nullptr;
+}
+void EventSystem::OnDisable() { std::erase(Systems(), this); }
+
+void EventSystem::Update() {
+    if (current() != this) return;
+    Vec2 axis{Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")};
+    bool wasIdle = lastAxis_.x == 0 && lastAxis_.y == 0;
+    lastAxis_ = axis;
+    if (wasIdle && (axis.x != 0 || axis.y != 0)) Navigate(axis);
+    if (Input::GetButtonDown("Submit") && selected_ && !selected_->isDestroyed() &&
+        selected_->activeInHierarchy()) {
+        if (auto* b = selected_->GetComponent<Button>()) b->Click();
+    }
+}
+
+void EventSystem::Navigate(Vec2 direction) {
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    std::vector<GameObject*> candidates;
+    for (GameObject* o : engine->AllObjects()) {
+        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
+        if (auto* b = o->GetComponent<Button>(); b && b->IsInteractable()) candidates.push_back(o);
+    }
+    if (candidates.empty()) return;
+    bool focusUsable = selected_ && !selected_->isDestroyed() && selected_->activeInHierarchy();
+    if (!focusUsable) {
+        selected_ = candidates.front();
+        return;
+    }
+    Vec3 from = selected_->position();
+    float len = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    Vec2 d{direction.x / len, direction.y / len};
+    GameObject* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    for (GameObject* o : candidates) {
+        if (o == selected_) continue;
+        Vec3 p = o->position();
+        float dx = p.x - from.x, dy = p.y - from.y;
+        float along = dx * d.x + dy * d.y;
+        if (along <= 0) continue;
+        float across = std::fabs(dx * d.y - dy * d.x);
+        float score = along + 2 * across;  // prefer controls straight ahead
+        if (score < bestScore) {
+            bestScore = score;
+            best = o;
+        }
+    }
+    if (best) selected_ = best;
+}
+
+namespace ui {
+
+bool Contains(const GameObject& object, Vec2 point) {
+    Vec3 c = object.position();
+    Vec3 s = object.lossyScale();
+    float hw = std::fabs(object.transform().size.x * s.x) / 2;
+    float hh = std::fabs(object.transform().size.y * s.y) / 2;
+    return point.x >= c.x - hw && point.x <= c.x + hw && point.y >= c.y - hh && point.y <= c.y + hh;
+}
+
+GameObject* Raycast(const Engine& engine, Vec2 point) {
+    GameObject* hit = nullptr;
+    for (GameObject* o : engine.AllObjects()) {
+        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
+        auto* g = o->GetComponent<Graphic>();
+        if (!g || !g->enabled() || !g->raycastTarget) continue;
+        if (Contains(*o, point)) hit = o;  // later in draw order = on top
+    }
+    return hit;
+}
+
+void ProcessPointer(Engine& engine, GameObject*& pressed) {
+    InputSystem& in = engine.input();
+    if (in.GetMouseButtonDown(0)) {
+        GameObject* hit = Raycast(engine, in.mousePosition());
+        Button* b = hit ? hit->GetComponentInParent<Button>() : nullptr;
+        pressed = (b && b->IsInteractable()) ? b->gameObject() : nullptr;
+        if (pressed)
+            if (EventSystem* es = EventSystem::current()) es->SetSelectedGameObject(pressed);
+    }
+    if (in.GetMouseButtonUp(0)) {
+        GameObject* hit = Raycast(engine, in.mousePosition());
+        Button* b = hit ? hit->GetComponentInParent<Button>() : nullptr;
+        GameObject* wasPressed = pressed;
+        pressed = nullptr;
+        if (b && b->gameObject() == wasPressed) b->Click();
+    }
+}
+
+}  // namespace ui
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// The UI event system: which control is selected (the focus for keys and game pads), keyboard
+// navigation between buttons, Submit on the selection, and the pointer module that turns a
+// press and a release on the same button into a click.
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace platform {
+
+class Engine;
+class GameObject;
+
+class EventSystem : public Component {
+public:
+    // The event system of the loaded scenes (the most recently enabled one), or null.
+    static EventSystem* current();
+
+    GameObject* currentSelectedGameObject() const { return selected_; }
+    void SetSelectedGameObject(GameObject* object) { selected_ = object; }
+    // The engine calls this for every object it frees, so no selection points at freed memory.
+    static void ForgetObject(GameObject* object);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void Navigate(Vec2 direction);
+
+    GameObject* selected_ = nullptr;
+    Vec2 lastAxis_;
+};
+
+namespace ui {
+// The topmost active raycast target under `point` (canvas units), or null.
+GameObject* Raycast(const Engine& engine, Vec2 point);
+// The pointer module, run by the engine once per frame before Update.
+void ProcessPointer(Engine& engine, GameObject*& pressed);
+// Whether `point` lies in the object's rectangle.
+bool Contains(const GameObject& object, Vec2 point);
+}  // namespace ui
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+// The engine's object model, lifecycle hooks, scenes and routines, driven through its public API.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/event.h"
+#include "platform/headless/headless_host.h"
+#include "test_support.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string n) : id(std::move(n)) {}
+    std::string id;
+    void Awake() override { g_calls.push_back(id + ".Awake"); }
+    void OnEnable() override { g_calls.push_back(id + ".OnEnable"); }
+    void Start() override { g_calls.push_back(id + ".Start"); }
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+    void OnDisable() override { g_calls.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(id + ".OnDestroy"); }
+    int updates = 0;
+    int fixedUpdates = 0;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    testing_support::TempDataFolder data;
+};
+
+TEST_F(EngineTest, SceneObjectsAllWakeBeforeAnyStartsAndDieAtFrameEnd) {
+    HeadlessHost host;
+    Recorder* b = nullptr;
+    host.engine().RegisterScene("S", [&](Scene&) {
+        GameObject::Create("A")->AddComponent<Recorder>("a");
+        b = GameObject::Create("B")->AddComponent<Recorder>("b");
+        GameObject* hidden = GameObject::Create("C");
+        hidden->AddComponent<Recorder>("c");
+        hidden->SetActive(false);
+    });
+    ASSERT_TRUE(host.engine().LoadSceneNow("S"));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    host.RunFrames(2);
+    EXPECT_EQ(g_calls.size(), 6u);
+    EXPECT_EQ(g_calls[4], "a.Start");
+    EXPECT_EQ(b->updates, 2);
+
+    // An object laid out inactive wakes when it is first shown.
+    g_calls.clear();
+    GameObject::FindIncludingInactive("C")->SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+
+    g_calls.clear();
+    GameObject* bObject = b->gameObject();
+    bObject->SetActive(false);
+    GameObject::Destroy(bObject);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.OnDisable"}));
+    EXPECT_EQ(GameObject::FindIncludingInactive("B"), nullptr) << "pending objects are not found";
+    host.RunFrames(1);
+    EXPECT_EQ(g_calls.back(), "b.OnDestroy");
+}
+
+TEST_F(EngineTest, SceneLoadHappensAtFrameEndAndKeepsMarkedObjects) {
+    HeadlessHost host;
+    host.engine().RegisterScene("One", [](Scene&) { GameObject::Create("FromOne")->AddComponent<Recorder>("one"); });
+    host.engine().RegisterScene("Two", [](Scene&) { GameObject::Create("FromTwo"); });
+    host.engine().LoadSceneNow("One");
+    GameObject* kept = GameObject::Create("Kept");
+    GameObject::DontDestroyOnLoad(kept);
+    GameObject::Create("Child", kept);
+
+    auto op = SceneManager::LoadSceneAsync("Two");
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "One");
+    host.RunFrames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Two");
+    EXPECT_EQ(GameObject::Find("FromOne"), nullptr);
+    EXPECT_NE(GameObject::Find("FromTwo"), nullptr);
+    EXPECT_EQ(GameObject::Find("Kept/Child")->parent(), kept);
+
+    SceneManager::ReloadActiveScene();
+    host.RunFrames(1);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Untagged").size(), 3u);
+    EXPECT_FALSE(host.engine().LoadSceneNow("Missing"));
+}
+
+TEST_F(EngineTest, FindsByNamePathAndTagAmongActiveObjects) {
+    Engine engine;
+    GameObject* timer = GameObject::Create("TimerIcon");
+    GameObject* bar = GameObject::Create("Bar", timer);
+    GameObject* other = GameObject::Create("Other");
+    GameObject* otherBar = GameObject::Create("Bar", other);
+    otherBar->SetTag("Sound");
+    EXPECT_EQ(GameObject::Find("TimerIcon/Bar"), bar);
+    EXPECT_EQ(GameObject::Find("Other/Bar"), otherBar);
+    EXPECT_EQ(GameObject::Find("Bar"), bar);
+    EXPECT_EQ(GameObject::FindWithTag("Sound"), otherBar);
+    EXPECT_EQ(timer->FindChild("Bar"), bar);
+    other->SetActive(false);
+    EXPECT_EQ(GameObject::FindWithTag("Sound"), nullptr);
+    EXPECT_EQ(GameObject::Find("Other/Bar"), nullptr);
+    EXPECT_EQ(GameObject::FindIncludingInactive("Other/Bar"), otherBar);
+    EXPECT_FALSE(otherBar->activeInHierarchy());
+    EXPECT_TRUE(otherBar->activeSelf());
+}
+
+TEST_F(EngineTest, SiblingOrderAndTransforms) {
+    Engine engine;
+    GameObject* grid = GameObject::Create("Grid");
+    std::vector<GameObject*> tiles;
+    for (const char* n : {"A", "B", "C", "D"}) tiles.push_back(GameObject::Create(n, grid));
+    auto order = [&] {
+        std::string s;
+        for (GameObject* c : grid->Children()) s += c->name();
+        return s;
+    };
+    tiles[3]->SetAsFirstSibling();
+    EXPECT_EQ(order(), "DABC");
+    tiles[3]->SetAsLastSibling();
+    tiles[1]->SetSiblingIndex(3);
+    EXPECT_EQ(order(), "ACDB");
+    tiles[1]->SetSiblingIndex(99);
+    EXPECT_EQ(tiles[1]->GetSiblingIndex(), 3);
+
+    grid->transform().localPosition = {100, 50, 0};
+    grid->transform().localScale = {2, 2, 1};
+    tiles[0]->transform().localPosition = {10, -10, 5};
+    EXPECT_EQ(tiles[0]->position(), (Vec3{120, 30, 5}));
+    tiles[0]->SetPosition({0, 0, 0});
+    EXPECT_EQ(tiles[0]->transform().localPosition, (Vec3{-50, -25, 0}));
+
+    GameObject* moved = tiles[2];
+    moved->SetParent(nullptr);
+    EXPECT_EQ(order(), "ADB");
+    EXPECT_EQ(moved->parent(), nullptr);
+}
+
+class Tile : public Component {
+public:
+    VELUNOR_CLONEABLE(Tile)
+    GameObject* hand = nullptr;  // a child of the tile
+    GameObject* board = nullptr; // outside the tile
+    void RemapReferences(const CloneMap& map) override { map.Remap(hand); map.Remap(board); }
+};
+
+TEST_F(EngineTest, InstantiateCopiesTreeAndPointsCopiesAtTheirOwnChildren) {
+    Engine engine;
+    GameObject* board = GameObject::Create("Board");
+    GameObject* tmpl = GameObject::Create("Letter", board);
+    GameObject* hand = GameObject::Create("Hand", tmpl);
+    hand->SetActive(false);
+    auto* tile = tmpl->AddComponent<Tile>();
+    tile->hand = hand;
+    tile->board = board;
+    tmpl->AddComponent<Recorder>("not copied");
+    tmpl->transform().localScale = {0.5f, 0.5f, 1};
+
+    GameObject* copy = GameObject::Instantiate(*tmpl, board);
+    EXPECT_EQ(copy->parent(), board);
+    EXPECT_EQ(copy->GetSiblingIndex(), 1);
+    EXPECT_EQ(copy->transform().localScale.x, 0.5f);
+    auto* copiedTile = copy->GetComponent<Tile>();
+    ASSERT_NE(copiedTile, nullptr);
+    EXPECT_EQ(copiedTile->hand, copy->FindChild("Hand"));
+    EXPECT_NE(copiedTile->hand, hand);
+    EXPECT_EQ(copiedTile->board, board);
+    EXPECT_FALSE(copiedTile->hand->activeSelf());
+    EXPECT_EQ(copy->GetComponent<Recorder>(), nullptr);
+}
+
+TEST_F(EngineTest, FixedTicksFollowScaledTime) {
+    HeadlessHost host(0.01f);
+    auto* r = GameObject::Create("R")->AddComponent<Recorder>("r");
+    host.RunFrames(1);  // Start
+    host.RunFrames(100);  // one second
+    EXPECT_NEAR(r->fixedUpdates, 50, 1);
+    Time::SetTimeScale(0);
+    int before = r->fixedUpdates;
+    host.RunFrames(100);
+    EXPECT_EQ(r->fixedUpdates, before);
+    EXPECT_FLOAT_EQ(Time::DeltaTime(), 0);
+    Time::SetTimeScale(5);
+    EXPECT_EQ(Time::TimeScale(), 1) << "the time scale stays within 0…1";
+}
+
+TEST(EventTest, TokensRemoveTheirHandlerOnly) {
+    Event<int> e;
+    std::vector<int> got;
+    auto t1 = e.Subscribe([&](int v) { got.push_back(v); });
+    EventToken t2;
+    t2 = e.Subscribe([&](int v) {
+        got.push_back(v * 10);
+        e.Unsubscribe(t2);  // removing itself while raised
+    });
+    e.Raise(1);
+    e.Raise(2);
+    EXPECT_EQ(got, (std::vector<int>{1, 10, 2}));
+    e.Unsubscribe(t1);
+    EXPECT_FALSE(t1);
+    e.Raise(3);
+    EXPECT_EQ(got.size(), 3u);
+    e.Unsubscribe(t1);  // a cleared token is harmless
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// UI controls: taps through the pointer module, covering panels, grid layout, selection and
+// keyboard, fill fractions and animation clips.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/grid_layout.h"
+#include "test_support.h"
+
+using namespace platform;
+
+namespace {
+
+class UiTest : public ::testing::Test {
+protected:
+    testing_support::TempDataFolder data;
+};
+
+GameObject* MakeButton(const std::string& name, Vec3 at, int* clicks, GameObject* parent = nullptr) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->transform().localPosition = at;
+    o->transform().size = {200, 100};
+    o->AddComponent<Image>();
+    auto* b = o->AddComponent<Button>();
+    b->onClick.Subscribe([clicks] { ++*clicks; });
+    return o;
+}
+
+TEST_F(UiTest, TapsClickButtonsUnlessCoveredOrDisabled) {
+    HeadlessHost host;
+    int clicks = 0;
+    GameObject* button = MakeButton("Play", {0, 0, 0}, &clicks);
+    EXPECT_TRUE(host.Tap(button));
+    EXPECT_EQ(clicks, 1);
+
+    button->GetComponent<Button>()->interactable = false;
+    host.TapAt({0, 0});
+    EXPECT_EQ(clicks, 1);
+    button->GetComponent<Button>()->interactable = true;
+
+    GameObject* panel = GameObject::Create("Panel");  // drawn later, so on top
+    panel->transform().size = {1080, 1920};
+    panel->AddComponent<Image>();
+    EXPECT_FALSE(host.Tap(button));
+    host.TapAt({0, 0});
+    EXPECT_EQ(clicks, 1);
+    panel->SetActive(false);
+    EXPECT_TRUE(host.Tap("Play"));
+    EXPECT_EQ(clicks, 2);
+
+    // A press that is released elsewhere is no click.
+    host.engine().input().QueuePointerDown({0, 0});
+    host.RunFrames(1);
+    host.engine().input().QueuePointerUp({500, 800});
+    host.RunFrames(1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiTest, PersistentListenersFollowClones) {
+    HeadlessHost host;
+    GameObject* tmpl = GameObject::Create("Letter");
+    tmpl->transform().size = {100, 100};
+    tmpl->AddComponent<Image>();
+    std::string tapped;
+    int codeClicks = 0;
+    auto* b = tmpl->AddComponent<Button>();
+    b->AddPersistentListener([&](GameObject& self) { tapped = self.name(); });
+    b->onClick.Subscribe([&] { ++codeClicks; });
+    tmpl->SetActive(false);
+    GameObject* copy = GameObject::Instantiate(*tmpl, nullptr);
+    copy->SetName("Copy");
+    copy->SetActive(true);
+    EXPECT_TRUE(host.Tap(copy));
+    EXPECT_EQ(tapped, "Copy");
+    EXPECT_EQ(codeClicks, 0) << "listeners added in code stay with the original";
+}
+
+TEST_F(UiTest, GridLaysOutInOrderAndOnlyWhenChildrenChange) {
+    HeadlessHost host;
+    GameObject* gridObject = GameObject::Create("Grid");
+    gridObject->transform().size = {1000, 600};
+    auto* grid = gridObject->AddComponent<GridLayout>();
+    grid->cellSize = {100, 100};
+    grid->spacing = {0, 0};
+    grid->columns = 3;
+    std::vector<GameObject*> cells;
+    for (int i = 0; i < 4; ++i) cells.push_back(GameObject::Create("C" + std::to_string(i), gridObject));
+    host.RunFrames(1);
+    EXPECT_EQ(cells[0]->transform().localPosition, (Vec3{-100, 50, 0}));
+    EXPECT_EQ(cells[2]->transform().localPosition, (Vec3{100, 50, 0}));
+    EXPECT_EQ(cells[3]->transform().localPosition, (Vec3{0, -50, 0})) << "the last row is centred";
+
+    cells[0]->transform().localPosition.x = 999;  // moved by hand: the grid leaves it
+    host.RunFrames(1);
+    EXPECT_EQ(cells[0]->transform().localPosition.x, 999);
+    cells[0]->SetSiblingIndex(1);  // a new order: laid out again
+    host.RunFrames(1);
+    EXPECT_EQ(cells[0]->transform().localPosition.x, 0);
+    EXPECT_EQ(cells[1]->transform().localPosition.x, -100);
+}
+
+TEST_F(UiTest, SubmitClicksTheSelectionAndArrowsMoveIt) {
+    HeadlessHost host;
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    int left = 0, right = 0;
+    GameObject* a = MakeButton("Left", {-300, 0, 0}, &left);
+    GameObject* b = MakeButton("Right", {300, 0, 0}, &right);
+    host.RunFrames(1);
+    EventSystem::current()->SetSelectedGameObject(a);
+    host.PressKey(Key::Right);
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), b);
+    host.PressKey(Key::Return);
+    EXPECT_EQ(right, 1);
+    EXPECT_EQ(left, 0);
+    GameObject::Destroy(b);
+    host.RunFrames(1);
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(UiTest, FillClampsAndClipsReportLengths) {
+    HeadlessHost host;
+    GameObject* o = GameObject::Create("Bar");
+    auto* image = o->AddComponent<Image>();
+    image->SetFillAmount(26.0f / 20.0f);
+    EXPECT_EQ(image->fillAmount(), 1);
+    image->SetFillAmount(-1);
+    EXPECT_EQ(image->fillAmount(), 0);
+
+    auto* anim = o->AddComponent<Animation>();
+    anim->AddClip({"LetterSpawn", 0.3f, AnimationClip::Tween::Pop});
+    EXPECT_EQ(anim->GetClipLength("LetterSpawn"), 0.3f);
+    EXPECT_FALSE(anim->GetClipLength("Missing").has_value());
+    EXPECT_TRUE(anim->Play("LetterSpawn"));
+    EXPECT_FALSE(anim->Play("Missing"));
+    host.RunSeconds(0.5f);
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_EQ(anim->history(), (std::vector<std::string>{"LetterSpawn"}));
+}
+
+}  // namespace
