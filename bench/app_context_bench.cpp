@@ -42,7 +42,10 @@ int LiteralGetLength(const std::vector<std::string>& references, const std::stri
         platform::text::AppendUtf8(one, unit);
         bool listed = false;
         for (const std::string& entry : references)
-            if (entry == one) listed = true;
+            if (entry == one) {
+                listed = true;
+                break;
+            }
         if (!listed) ++count;
     }
     return count;
