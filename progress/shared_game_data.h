@@ -40,9 +40,10 @@ public:
 
     // Progress record strings: "best|medals|level".
     std::string GenStringFromData() const;
-    float GetHighScoreFrom(const std::string& data) const;
-    float GetMedalFrom(const std::optional<std::string>& data) const;
-    std::int32_t GetLevelUnlockIndexFrom(const std::string& data) const;
+    // The readers are static: the server's player records use them without a progress store.
+    static float GetHighScoreFrom(const std::string& data);
+    static float GetMedalFrom(const std::optional<std::string>& data);
+    static std::int32_t GetLevelUnlockIndexFrom(const std::string& data);
 
     // Per-level lists: "key|value*key|value".
     static std::string GenStringForStepInfoList(const std::map<std::string, std::int32_t>& table);
