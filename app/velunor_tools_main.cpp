@@ -1,0 +1,97 @@
+// velunor-tools: content tools for the game's shipped resources.
+//
+//   velunor-tools wordlist-en TSV OUT   builds the English dictionary ("DataEn/WordList") from
+//                                        the ranked word list TSV
+//   velunor-tools help                   lists the subcommands
+//
+// Exit codes: 0 done, 1 the input could not be read or was rejected, 2 wrong usage.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/tools/english_word_list.h"
+#include "platform/store/file_io.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+using Args = std::vector<std::string>;
+
+struct Subcommand {
+    const char* name;
+    const char* arguments;  // shown after the name in the usage text
+    const char* summary;
+    std::size_t minArguments;
+    std::size_t maxArguments;
+    int (*run)(const Args& args);  // called only with an argument count in that range
+};
+
+int RunWordListEn(const Args& args) {
+    const std::string& tsvPath = args[0];
+    const std::string& outPath = args[1];
+    auto tsv = platform::ReadFileText(tsvPath);
+    if (!tsv) {
+        std::fprintf(stderr, "velunor-tools: cannot read %s\n", tsvPath.c_str());
+        return EXIT_FAILED;
+    }
+    std::string error;
+    auto entries = Velunor::Tools::ParseEnglishWordTsv(*tsv, &error);
+    if (!entries) {
+        std::fprintf(stderr, "velunor-tools: %s: %s\n", tsvPath.c_str(), error.c_str());
+        return EXIT_FAILED;
+    }
+    if (!platform::WriteFileAtomic(outPath, Velunor::Tools::EnglishWordListJson(*entries),
+                                   &error)) {
+        std::fprintf(stderr, "velunor-tools: cannot write %s: %s\n", outPath.c_str(),
+                     error.c_str());
+        return EXIT_FAILED;
+    }
+    std::printf("wrote %zu entries (%zu levels of ten) to %s\n", entries->size(),
+                entries->size() / 10, outPath.c_str());
+    return EXIT_OK;
+}
+
+// New tools go here; the usage text and the dispatch follow this table.
+const Subcommand SUBCOMMANDS[] = {
+    {"wordlist-en", "TSV OUT",
+     "build the English dictionary \"DataEn/WordList\" from the ranked word list", 2, 2,
+     RunWordListEn},
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: velunor-tools SUBCOMMAND [ARGS...]\n\nsubcommands:\n");
+    for (const Subcommand& sub : SUBCOMMANDS)
+        std::fprintf(out, "  %s %s\n      %s\n", sub.name, sub.arguments, sub.summary);
+    std::fprintf(out, "  help\n      show this text\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintUsage(stderr);
+        return EXIT_USAGE;
+    }
+    const std::string name = args.front();
+    args.erase(args.begin());
+    if (name == "help" || name == "--help" || name == "-h") {
+        PrintUsage(stdout);
+        return EXIT_OK;
+    }
+    for (const Subcommand& sub : SUBCOMMANDS) {
+        if (name != sub.name) continue;
+        if (args.size() < sub.minArguments || args.size() > sub.maxArguments) {
+            std::fprintf(stderr, "usage: velunor-tools %s %s\n", sub.name, sub.arguments);
+            return EXIT_USAGE;
+        }
+        return sub.run(args);
+    }
+    std::fprintf(stderr, "velunor-tools: unknown subcommand \"%s\"\n\n", name.c_str());
+    PrintUsage(stderr);
+    return EXIT_USAGE;
+}
