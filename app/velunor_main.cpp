@@ -17,6 +17,7 @@
 #include "platform/engine/random.h"
 #include "platform/headless/headless_host.h"
 #include "platform/store/data_folder.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -110,7 +111,9 @@ int PrintLevelWords(const Options& o) {
                 context->maxLevel, context->wordsWithHints.size());
     int n = 0;
     for (const auto& w : context->wordsWithHints) {
-        std::printf("%2d  %-16s length %d", ++n, w.word.c_str(), context->kroStringService->GetLength(w.word));
+        int length = KRO_Locale::IsKm() ? context->kroStringService->GetLength(w.word)
+                                        : static_cast<int>(platform::text::Utf16Length(w.word));
+        std::printf("%2d  %-16s length %d", ++n, w.word.c_str(), length);
         if (!w.textHint.empty()) std::printf("  hint: %s", w.textHint.c_str());
         std::printf("\n");
     }

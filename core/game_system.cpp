@@ -97,11 +97,19 @@ std::string GameSystem::RemoveWhitespace(std::string_view input) {
     return platform::text::EncodeUtf8(kept);
 }
 
-void GameSystem::SortStableByLength(std::vector<WordWithHints>& list) const {
-    const KRO_StringService& measure = *kroStringService;
+int GameSystem::MeasureForOrder(const std::string& word, bool khmer) const {
+    // The Khmer measure skips the letters that are marks in the legacy font code, among them
+    // A E I M O R S U V W Y: applied to an English word it would put COMPROMISE (2) before CAT
+    // (3). English words are ordered by their number of characters, the length the round
+    // itself gives an English word.
+    if (!khmer) return static_cast<int>(platform::text::Utf16Length(word));
+    return kroStringService->GetLength(word);
+}
+
+void GameSystem::SortStableByLength(std::vector<WordWithHints>& list, bool khmer) const {
     std::vector<std::pair<int, std::size_t>> keys;
     keys.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(measure.GetLength(list[i].word), i);
+    for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(MeasureForOrder(list[i].word, khmer), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<WordWithHints> sorted;
     sorted.reserve(list.size());
@@ -129,7 +137,7 @@ void GameSystem::LoadAndGenerateWord(const std::string& levelIndex) {
     words = found->words;
     std::vector<WordWithHints> set(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) set[i].word = RemoveWhitespace(words[i]);
-    SortStableByLength(set);
+    SortStableByLength(set, true);
     wordsWithHints = std::move(set);
 }
 
@@ -150,7 +158,7 @@ void GameSystem::LoadAndGenerateWord(std::int32_t levelIndex) {
         w.textHint = it->second.def;
         set.push_back(std::move(w));
     }
-    SortStableByLength(set);
+    SortStableByLength(set, false);
     wordsWithHints = std::move(set);
 }
 

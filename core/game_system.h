@@ -51,7 +51,8 @@ public:
 
     // Khmer: the level with that number (as decimal text) from "level-data".
     void LoadAndGenerateWord(const std::string& levelIndex);
-    // English: ten dictionary entries, eg(10·L−10) … eg(10·L−1).
+    // English: ten dictionary entries, eg(10·L−10) … eg(10·L−1), shortest first by their
+    // number of characters.
     void LoadAndGenerateWord(std::int32_t levelIndex);
     void loadWordResourceData();
 
@@ -65,5 +66,6 @@ private:
     void RemoveOldWord();
     static std::vector<std::string> LoadKhmerSpecialChar();
     static std::vector<std::string> LoadKhmerCharacters();
-    void SortStableByLength(std::vector<Velunor::Types::WordWithHints>& list) const;
+    int MeasureForOrder(const std::string& word, bool khmer) const;
+    void SortStableByLength(std::vector<Velunor::Types::WordWithHints>& list, bool khmer) const;
 };

@@ -182,6 +182,12 @@ TEST_F(AppContextTest, EnglishLevelsTakeTenEntriesWithTheirDefinitions) {
     EXPECT_EQ(context->wordsWithHints[0].textHint, "def 20");
     context->LoadAndGenerateWord(1);
     EXPECT_EQ(context->wordsWithHints.front().word, "WO0");
+    // English words are ordered by their characters, not by the Khmer measure, whose table
+    // holds upper-case letters that are marks in the legacy font code.
+    context->kroStringService->SetReferences({"O", "W"});
+    context->LoadAndGenerateWord(3);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(context->wordsWithHints[i].word, expectedFirst[i]);
+    EXPECT_EQ(context->wordsWithHints.back().word, "WOOOO27");
 
     context->LoadAndGenerateWord(4);  // past the dictionary
     EXPECT_TRUE(context->wordsWithHints.empty());
