@@ -1,8 +1,83 @@
 #include "progress/shared_game_data.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/locale.h"
 #include "platform/engine/game_object.h"
+#include "platform/store/nrbf.h"
+#include "platform/store/player_prefs.h"
+#include "platform/text/utf8.h"
+#include "progress/save_load.h"
 
 KRO_SharedGameData* KRO_SharedGameData::sharedGameData = nullptr;
+
+namespace {
+
+constexpr const char* KEY_HIGH_SCORE = "high_score";
+constexpr const char* KEY_TOTAL_MEDAL = "total_medal";
+constexpr const char* KEY_LEVEL_UNLOCK_INDEX = "level_unlock_index";
+
+std::string ProgressFileName() { return "data_dictionary_" + KRO_Locale::LocaleString(); }
+
+// Splits at every `sep`, keeping empty pieces.
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = text.find(sep, start);
+        if (at == std::string::npos) {
+            out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+// Number parsing in the invariant form: surrounding white space and a leading "+" allowed.
+std::optional<float> ParseFloat(const std::string& text) {
+    std::string t = platform::text::Trim(text);
+    if (!t.empty() && t.front() == '+') t.erase(0, 1);
+    if (t.empty()) return std::nullopt;
+    float value = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> ParseInt(const std::string& text) {
+    std::string t = platform::text::Trim(text);
+    if (!t.empty() && t.front() == '+') t.erase(0, 1);
+    if (t.empty()) return std::nullopt;
+    std::int32_t value = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    return value;
+}
+
+// A stored value as the runtime would write it as text.
+std::string ValueText(const platform::nrbf::Value& v) {
+    using platform::nrbf::Kind;
+    switch (v.GetKind()) {
+        case Kind::Int32: return std::to_string(*v.As<std::int32_t>());
+        case Kind::Int64: return std::to_string(*v.As<std::int64_t>());
+        case Kind::Float: return KRO_SharedGameData::FormatFloat(*v.As<float>());
+        case Kind::Double: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15G", *v.As<double>());
+            return buf;
+        }
+        case Kind::Bool: return *v.As<bool>() ? "True" : "False";
+        case Kind::String: return *v.As<std::string>();
+        default: return {};
+    }
+}
+
+}  // namespace
 
 void KRO_SharedGameData::Awake() {
     // The first instance wins; a later copy removes its whole object.
@@ -16,4 +91,135 @@ void KRO_SharedGameData::Awake() {
 
 void KRO_SharedGameData::OnDestroy() {
     if (sharedGameData == this) sharedGameData = nullptr;
+}
+
+void KRO_SharedGameData::InitLocalData() {
+    platform::nrbf::Table table = SaveLoad::LoadDictionary(ProgressFileName());
+    auto readFloat = [&](const char* key, float fallback) {
+        const platform::nrbf::Value* v = table.Find(key);
+        if (!v) return fallback;
+        return ParseFloat(ValueText(*v)).value_or(fallback);
+    };
+    highScore = readFloat(KEY_HIGH_SCORE, 0);
+    totalMedal = readFloat(KEY_TOTAL_MEDAL, 0);
+    levelUnlockIndex = 1;
+    if (const platform::nrbf::Value* v = table.Find(KEY_LEVEL_UNLOCK_INDEX))
+        levelUnlockIndex = ParseInt(ValueText(*v)).value_or(1);
+    iceTimerBooster = platform::PlayerPrefs::HasKey("iceTimerBooster") ? platform::PlayerPrefs::GetInt("iceTimerBooster") : 2;
+    handBooster = platform::PlayerPrefs::HasKey("handBooster") ? platform::PlayerPrefs::GetInt("handBooster") : 2;
+}
+
+void KRO_SharedGameData::SaveData() {
+    platform::nrbf::Table table;
+    table.Set(KEY_HIGH_SCORE, highScore);
+    table.Set(KEY_TOTAL_MEDAL, totalMedal);
+    table.Set(KEY_LEVEL_UNLOCK_INDEX, levelUnlockIndex);
+    SaveLoad::SaveDictionary(table, ProgressFileName());
+}
+
+void KRO_SharedGameData::SetHandBooster(int value) {
+    handBooster = std::max(value, 0);
+    platform::PlayerPrefs::SetInt("handBooster", handBooster);
+}
+
+void KRO_SharedGameData::SetIceTimerBooster(int value) {
+    iceTimerBooster = std::max(value, 0);
+    platform::PlayerPrefs::SetInt("iceTimerBooster", iceTimerBooster);
+}
+
+bool KRO_SharedGameData::IsMusicOn() const {
+    return !platform::PlayerPrefs::HasKey("music_status") || platform::PlayerPrefs::GetInt("music_status") == 1;
+}
+void KRO_SharedGameData::SetIsMusicOn(bool on) { platform::PlayerPrefs::SetInt("music_status", on ? 1 : 0); }
+bool KRO_SharedGameData::IsSoundOn() const {
+    return !platform::PlayerPrefs::HasKey("sound_status") || platform::PlayerPrefs::GetInt("sound_status") == 1;
+}
+void KRO_SharedGameData::SetIsSoundOn(bool on) { platform::PlayerPrefs::SetInt("sound_status", on ? 1 : 0); }
+
+// ---- record strings -------------------------------------------------------------------------
+
+std::string KRO_SharedGameData::FormatFloat(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return "0";
+    char buf[48];
+    // Seven significant digits, scientific only for exponents below -4 or from 7 on, as the
+    // runtime's general format; "%G" never uses the locale's separator in the C locale, and
+    // any other separator is turned back into ".".
+    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
+    std::string text = buf;
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+std::string KRO_SharedGameData::GenStringFromData() const {
+    return FormatFloat(highScore) + "|" + FormatFloat(totalMedal) + "|" + std::to_string(levelUnlockIndex);
+}
+
+float KRO_SharedGameData::GetHighScoreFrom(const std::string& data) {
+    return ParseFloat(Split(data, '|')[0]).value_or(0.0f);
+}
+
+float KRO_SharedGameData::GetMedalFrom(const std::optional<std::string>& data) {
+    if (!data) return 0;
+    auto pieces = Split(*data, '|');
+    if (pieces.size() < 2) return 0;
+    return ParseFloat(pieces[1]).value_or(0.0f);
+}
+
+std::int32_t KRO_SharedGameData::GetLevelUnlockIndexFrom(const std::string& data) {
+    auto pieces = Split(data, '|');
+    if (pieces.size() < 3) return 1;
+    return ParseInt(pieces[2]).value_or(1);
+}
+
+std::string KRO_SharedGameData::GenStringForStepInfoList(const std::map<std::string, std::int32_t>& table) {
+    std::string out;
+    for (const auto& [key, value] : table) {
+        std::string entry = key + "|" + std::to_string(value);
+        out = out.empty() ? entry : out + "*" + entry;
+    }
+    return out;
+}
+
+std::string KRO_SharedGameData::GenStringForCompletedInfoList(const std::map<std::string, bool>& table) {
+    std::string out;
+    for (const auto& [key, value] : table) {
+        std::string entry = key + "|" + (value ? "1" : "0");
+        out = out.empty() ? entry : out + "*" + entry;
+    }
+    return out;
+}
+
+std::map<std::string, std::int32_t> KRO_SharedGameData::GenHashtableForStepInfoList(const std::string& stringData) {
+    std::map<std::string, std::int32_t> table;
+    if (stringData.empty()) return table;  // what the writer makes of an empty table
+    for (const std::string& piece : Split(stringData, '*')) {
+        auto parts = Split(piece, '|');
+        if (parts.size() < 2) continue;  // no "|": not an entry
+        auto value = ParseInt(parts[1]);
+        if (!value) continue;
+        table.emplace(parts[0], *value);  // a repeated key keeps its first value
+    }
+    return table;
+}
+
+std::map<std::string, bool> KRO_SharedGameData::GenHashtableForCompletedInfoList(const std::string& stringData) {
+    std::map<std::string, bool> table;
+    if (stringData.empty()) return table;
+    for (const std::string& piece : Split(stringData, '*')) {
+        auto parts = Split(piece, '|');
+        if (parts.size() < 2) continue;
+        table.emplace(parts[0], parts[1] == "1");
+    }
+    return table;
+}
+
+std::int32_t KRO_SharedGameData::CalculateScore(const std::map<std::string, bool>& list) {
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto it = list.find(std::to_string(i));
+        if (it != list.end() && it->second) ++count;  // a missing position counts as not done
+    }
+    return count;
 }

@@ -32,6 +32,7 @@ public:
     ~TempDataFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove(path_.parent_path(), ec);  // only goes once it is empty
     }
     std::string path() const { return path_.string(); }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
