@@ -46,4 +46,10 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    void OnAdmobInitialized();
+    void OnChartboostInitialized(bool status);
+
+    platform::EventToken chartboostInitializedToken_;
 };

@@ -1,0 +1,188 @@
+// The Chartboost adapters against the SDK stand-in: their log lines, the reward at every close,
+// failed caches reported to the game, and caching only when asked.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ads/ad_settings.h"
+#include "ads/chartboost_interstitial_adapter.h"
+#include "ads/chartboost_video_adapter.h"
+#include "ad_test_support.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/services/chartboost_sdk.h"
+
+using namespace platform;
+using ads_testing::Lines;
+
+namespace {
+
+class ChartboostAdapterTest : public ads_testing::AdTest {
+protected:
+    void SetUp() override {
+        AdTest::SetUp();
+        host = std::make_unique<HeadlessHost>(0.05f);
+        object = GameObject::Create("ChartboostService");
+        interstitial = object->AddComponent<ZEB_ChartboostInterstitialAdapter>();
+        video = object->AddComponent<ZEB_ChartboostVideoAdapter>();
+    }
+    void TearDown() override {
+        host.reset();
+        AdTest::TearDown();
+    }
+
+    void StartChartboost() {
+        Chartboost::CreateWithAppId(DEFAULT_CHARTBOOST_APP_ID, DEFAULT_CHARTBOOST_APP_SIGNATURE);
+        ASSERT_TRUE(host->RunUntil([] { return Chartboost::IsInitialized(); }, 2));
+        ChartboostSimulation::ClearCalls();
+    }
+    // The log lines from `from` on.
+    static Lines LinesFrom(std::size_t from) {
+        const auto& all = Debug::Lines();
+        return Lines(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
+    }
+
+    std::unique_ptr<HeadlessHost> host;
+    GameObject* object = nullptr;
+    ZEB_ChartboostInterstitialAdapter* interstitial = nullptr;
+    ZEB_ChartboostVideoAdapter* video = nullptr;
+};
+
+TEST_F(ChartboostAdapterTest, EachHandlerLogsItsLineAndAMissingLocationAddsNothing) {
+    const CBLocation here{"Default"};
+    const CBLocation none;
+    struct Case {
+        std::function<void()> call;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {[&] { interstitial->didFailToLoadInterstitial(here, CBImpressionError::NoAdFound); },
+         "didFailToLoadInterstitial: NoAdFound at location Default"},
+        {[&] { interstitial->didFailToLoadInterstitial(none, CBImpressionError::NetworkFailure); },
+         "didFailToLoadInterstitial: NetworkFailure at location "},
+        {[&] { interstitial->didDismissInterstitial(here); }, "didDismissInterstitial: Default"},
+        {[&] { interstitial->didCloseInterstitial(here); }, "didCloseInterstitial: Default"},
+        {[&] { interstitial->didClickInterstitial(none); }, "didClickInterstitial: "},
+        {[&] { interstitial->didCacheInterstitial(here); }, "didCacheInterstitial: Default"},
+        {[&] { EXPECT_TRUE(interstitial->shouldDisplayInterstitial(here)); }, "shouldDisplayInterstitial @Default : True"},
+        {[&] { EXPECT_TRUE(interstitial->shouldDisplayInterstitial(none)); }, "shouldDisplayInterstitial @ : True"},
+        {[&] { interstitial->didDisplayInterstitial(here); }, "didDisplayInterstitial: Default"},
+        {[&] { video->didFailToLoadRewardedVideo(here, CBImpressionError::InternetUnavailable); },
+         "didFailToLoadRewardedVideo: InternetUnavailable at location Default"},
+        {[&] { video->didDismissRewardedVideo(here); }, "didDismissRewardedVideo: Default"},
+        {[&] { video->didCloseRewardedVideo(none); }, "didCloseRewardedVideo: "},
+        {[&] { video->didClickRewardedVideo(here); }, "didClickRewardedVideo: Default"},
+        {[&] { video->didCacheRewardedVideo(here); }, "didCacheRewardedVideo: Default"},
+        {[&] { EXPECT_TRUE(video->shouldDisplayRewardedVideo(here)); }, "shouldDisplayRewardedVideo @Default : True"},
+        {[&] { video->didCompleteRewardedVideo(here, 25); }, "didCompleteRewardedVideo: reward 25 at location Default"},
+        {[&] { video->didCompleteRewardedVideo(none, 0); }, "didCompleteRewardedVideo: reward 0 at location "},
+        {[&] { video->didDisplayRewardedVideo(here); }, "didDisplayRewardedVideo: Default"},
+        {[&] { video->willDisplayVideo(here); }, "willDisplayVideo: Default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::size_t before = Debug::Lines().size();
+        c.call();
+        EXPECT_EQ(LinesFrom(before), (Lines{c.line}));
+    }
+    std::size_t before = Debug::Lines().size();
+    video->didPauseClickForConfirmation();
+    EXPECT_EQ(Debug::Lines().size(), before);
+    // Only the video's failure and close reach the game.
+    EXPECT_EQ(events, (Lines{"failed", "complete", "reward"}));
+}
+
+TEST_F(ChartboostAdapterTest, AWatchedVideoRunsThroughTheSdkEventsAndPaysAtTheClose) {
+    StartChartboost();
+    video->Request();
+    ASSERT_TRUE(host->RunUntil([&] { return video->IsLoaded(); }, 3));
+    video->Request();  // cached already: nothing more is asked for
+    EXPECT_EQ(ChartboostSimulation::Calls(), (Lines{"Chartboost.CacheRewardedVideo(Default)"}));
+
+    std::size_t from = Debug::Lines().size();
+    video->Show();
+    ASSERT_TRUE(host->RunUntil([] { return ChartboostSimulation::ShownAd().has_value(); }, 1));
+    ASSERT_TRUE(host->RunUntil([] { return !ChartboostSimulation::ShownAd(); }, 10));
+    host->RunFrames(1);
+    EXPECT_EQ(LinesFrom(from), (Lines{"shouldDisplayRewardedVideo @Default : True", "willDisplayVideo: Default",
+                                      "didDisplayRewardedVideo: Default",
+                                      "didCompleteRewardedVideo: reward 10 at location Default",
+                                      "didDismissRewardedVideo: Default", "didCloseRewardedVideo: Default"}));
+    EXPECT_EQ(events, (Lines{"complete", "reward"}));
+
+    // Nothing caches the next video until it is asked for.
+    host->RunSeconds(5);
+    EXPECT_FALSE(video->IsLoaded());
+    EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.CacheRewardedVideo(Default)"), 1u);
+}
+
+TEST_F(ChartboostAdapterTest, AVideoClosedBeforeItsEndStillPays) {
+    Steer("viewer=early");
+    StartChartboost();
+    video->Request();
+    ASSERT_TRUE(host->RunUntil([&] { return video->IsLoaded(); }, 3));
+    video->Show();
+    ASSERT_TRUE(host->RunUntil([] { return ChartboostSimulation::ShownAd().has_value(); }, 1));
+    ASSERT_TRUE(host->RunUntil([] { return !ChartboostSimulation::ShownAd(); }, 10));
+    host->RunFrames(1);
+    EXPECT_EQ(events, (Lines{"complete", "reward"}));
+    EXPECT_FALSE(Debug::Contains("didCompleteRewardedVideo"));
+}
+
+TEST_F(ChartboostAdapterTest, ShowWithNothingCachedOnlyCachesAndAFailedCacheIsReported) {
+    Steer("chartboost=empty");
+    StartChartboost();
+    video->Show();
+    EXPECT_EQ(ChartboostSimulation::Calls(), (Lines{"Chartboost.CacheRewardedVideo(Default)"}));
+    host->RunSeconds(2);
+    EXPECT_FALSE(ChartboostSimulation::ShownAd());
+    EXPECT_EQ(events, (Lines{"failed"}));
+    EXPECT_TRUE(Debug::Contains("didFailToLoadRewardedVideo: NoAdFound at location Default"));
+    // No retry of its own: the next Show caches again, and its failure is reported again.
+    EXPECT_EQ(ChartboostSimulation::Calls().size(), 1u);
+    video->Show();
+    host->RunSeconds(2);
+    EXPECT_EQ(events, (Lines{"failed", "failed"}));
+}
+
+TEST_F(ChartboostAdapterTest, AFailedInterstitialCacheIsOnlyLogged) {
+    Steer("chartboost=error");
+    StartChartboost();
+    interstitial->Request();
+    host->RunSeconds(2);
+    EXPECT_TRUE(Debug::Contains("didFailToLoadInterstitial: NetworkFailure at location Default"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(interstitial->IsLoaded());
+}
+
+TEST_F(ChartboostAdapterTest, CachingBeforeChartboostHasStartedFails) {
+    video->Request();
+    host->RunSeconds(2);
+    EXPECT_EQ(events, (Lines{"failed"}));
+    EXPECT_TRUE(Debug::Contains("didFailToLoadRewardedVideo: SessionNotStarted at location Default"));
+}
+
+TEST_F(ChartboostAdapterTest, AdaptersListenOnlyWhileEnabled) {
+    StartChartboost();
+    video->SetEnabled(false);
+    interstitial->SetEnabled(false);
+    EXPECT_EQ(Chartboost::didCloseRewardedVideo.HandlerCount(), 0u);
+    EXPECT_EQ(Chartboost::shouldDisplayInterstitial.HandlerCount(), 0u);
+    Chartboost::CacheRewardedVideo(CBLocation::Default);
+    Chartboost::CacheInterstitial(CBLocation::Default);
+    host->RunSeconds(2);
+    EXPECT_TRUE(Debug::Lines().empty());
+
+    video->SetEnabled(true);
+    EXPECT_EQ(Chartboost::didCloseRewardedVideo.HandlerCount(), 1u);
+    video->Show();
+    ASSERT_TRUE(host->RunUntil([] { return Debug::Contains("didCloseRewardedVideo: Default"); }, 10));
+    EXPECT_EQ(events, (Lines{"complete", "reward"}));
+}
+
+}  // namespace
