@@ -389,7 +389,9 @@ void Engine::RunFixedTicks() {
 void Engine::RunStarts() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+        // An object already marked for removal never starts (a copy that removes itself in
+        // Awake, for example).
+        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled() && !c->gameObject_->destroyPending_) {
             c->started_ = true;
             c->Start();
         }
