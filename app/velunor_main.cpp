@@ -2,14 +2,19 @@
 //
 //   velunor --headless --lang km|en --level N   prints the level's words in play order with
 //                                                their measured lengths
+//   velunor --headless --lang km|en --level N --autoplay
+//                                                plays the stage with a player-like bot and
+//                                                prints each word and the outcome
 // Options: --data-dir DIR (progress and preferences), --resources DIR (shipped resources),
 //          --seed S (random source).
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
@@ -23,6 +28,8 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool autoplay = false;
+    std::optional<std::uint64_t> seed;
     std::string lang = "km";
     int level = 1;
     bool help = false;
@@ -53,6 +60,8 @@ Options Parse(int argc, char** argv) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--lang") {
@@ -82,6 +91,7 @@ Options Parse(int argc, char** argv) {
                 break;
             }
             platform::Random::InitState(static_cast<std::uint64_t>(seed));
+            o.seed = static_cast<std::uint64_t>(seed);
         } else {
             o.error = "unknown option " + a;
             break;
@@ -92,8 +102,11 @@ Options Parse(int argc, char** argv) {
 
 void Usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: velunor --headless [--lang km|en] [--level N] [--data-dir DIR] [--resources DIR] [--seed S]\n"
-                 "  Prints the words of a level in play order with their measured lengths.\n");
+                 "usage: velunor --headless [--lang km|en] [--level N] [--autoplay] [--data-dir DIR] [--resources DIR]\n"
+                 "               [--seed S]\n"
+                 "  Prints the words of a level in play order with their measured lengths; with --autoplay,\n"
+                 "  plays the stage by tapping tiles and prints each word, its swaps and the outcome\n"
+                 "  (exit code 0 victory, 1 game over, 3 the stage has no words).\n");
 }
 
 int PrintLevelWords(const Options& o) {
@@ -135,6 +148,13 @@ int main(int argc, char** argv) {
     }
     if (!o.headless) {
         std::fprintf(stderr, "velunor: the window is not built yet; running headless\n");
+    }
+    if (o.autoplay) {
+        AutoplayOptions play;
+        play.lang = o.lang;
+        play.level = o.level;
+        play.seed = o.seed;
+        return RunAutoplay(play);
     }
     return PrintLevelWords(o);
 }

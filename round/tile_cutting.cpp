@@ -1,0 +1,117 @@
+#include "round/tile_cutting.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/text/utf8.h"
+
+namespace Velunor {
+namespace {
+
+constexpr std::array<char32_t, 3> LEAD_VOWELS = {U'e', U'\u00E9', U'E'};
+constexpr std::array<char32_t, 6> VOWEL_ENDINGS = {U'o', U'O', U'a', U'A', U'H', U'I'};
+constexpr std::array<char32_t, 2> ENDING_SIGNS = {U'H', U':'};
+constexpr std::array<char32_t, 2> LEAD_SIGNS = {U'R', U')'};
+
+// The marks the font draws on, under or after the letter before them.
+constexpr std::array<char32_t, 53> ATTACHED_MARKS = {
+    U'+',      U',',      U':',      U';',      U'<',      U'H',      U'I',      U'J',
+    U'M',      U'S',      U'U',      U'V',      U'W',      U'Y',      U'_',      U'a',
+    U'i',      U'u',      U'w',      U'\u00A2', U'\u00A3', U'\u00A4', U'\u00A5', U'\u00A7',
+    U'\u00A9', U'\u00B3', U'\u00B5', U'\u00B6', U'\u00BD', U'\u00BE', U'\u00C1', U'\u00C4',
+    U'\u00C6', U'\u00C7', U'\u00D0', U'\u00D1', U'\u00D6', U'\u00DA', U'\u00DC', U'\u00DE',
+    U'\u00DF', U'\u00E1', U'\u00E4', U'\u00E6', U'\u00E7', U'\u00F0', U'\u00F1', U'\u00F6',
+    U'\u00F8', U'\u00FA', U'\u00FC', U'\u00FE', U'\u2018'};
+
+// A lead vowel's ending is looked for this many characters ahead at most.
+constexpr int LEAD_VOWEL_SCAN = 6;
+// ... and not past the second base letter, which belongs to the next syllable.
+constexpr int LEAD_VOWEL_MAX_LETTERS = 2;
+
+template <std::size_t N>
+bool IsIn(const std::array<char32_t, N>& set, char32_t c) {
+    return std::find(set.begin(), set.end(), c) != set.end();
+}
+
+}  // namespace
+
+PieceCutter::PieceCutter(const std::vector<std::string>& baseLetters) {
+    for (const std::string& entry : baseLetters) {
+        std::u32string decoded = platform::text::DecodeUtf8(entry);
+        if (decoded.size() == 1) baseLetters_.push_back(decoded[0]);
+    }
+    std::sort(baseLetters_.begin(), baseLetters_.end());
+    baseLetters_.erase(std::unique(baseLetters_.begin(), baseLetters_.end()), baseLetters_.end());
+}
+
+bool PieceCutter::IsBaseLetter(char32_t c) const {
+    return std::binary_search(baseLetters_.begin(), baseLetters_.end(), c);
+}
+
+std::vector<std::string> PieceCutter::Cut(std::string_view word, bool khmer) const {
+    const std::u32string w = platform::text::DecodeUtf8(word);
+    const std::size_t n = w.size();
+    std::vector<std::string> pieces;
+    pieces.reserve(n);
+    if (!khmer) {
+        for (char32_t c : w) {
+            std::string piece;
+            platform::text::AppendUtf8(piece, c);
+            pieces.push_back(std::move(piece));
+        }
+        return pieces;
+    }
+
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t first = i;  // the piece is w[first .. i] once i is settled
+        bool takeMarks = true;
+        if (i + 1 < n) {
+            const char32_t p = w[i];
+            if (IsIn(LEAD_VOWELS, p)) {
+                // The vowel is written before its letter; its ending (if any) comes after it.
+                bool ended = false;
+                int letters = 0;
+                int scanned = 0;
+                for (std::size_t q = i + 1;
+                     q < n && letters < LEAD_VOWEL_MAX_LETTERS && scanned < LEAD_VOWEL_SCAN; ++q) {
+                    ++scanned;
+                    const char32_t c = w[q];
+                    if (IsIn(VOWEL_ENDINGS, c)) {
+                        i = (q + 1 < n && IsIn(ENDING_SIGNS, w[q + 1])) ? q + 1 : q;
+                        ended = true;
+                        takeMarks = false;
+                        break;
+                    }
+                    if (IsBaseLetter(c)) ++letters;
+                }
+                if (!ended) {
+                    // No ending: the vowel goes with the letter after it (and a subscript RO
+                    // written in front of that letter takes the letter too).
+                    i = (w[i + 1] == U'R') ? std::min(i + 2, n - 1) : i + 1;
+                }
+            } else if (IsIn(LEAD_SIGNS, p)) {
+                i += 1;
+            }
+        } else {
+            takeMarks = false;
+        }
+        if (takeMarks)
+            while (i + 1 < n && IsIn(ATTACHED_MARKS, w[i + 1])) ++i;
+        pieces.push_back(
+            platform::text::EncodeUtf8(std::u32string_view(w).substr(first, i - first + 1)));
+        ++i;
+    }
+    return pieces;
+}
+
+std::vector<std::string> CutWord(std::string_view word, bool khmer,
+                                 const std::vector<std::string>& baseLetters) {
+    return PieceCutter(baseLetters).Cut(word, khmer);
+}
+
+int CharacterCount(std::string_view text) {
+    return static_cast<int>(platform::text::DecodeUtf8(text).size());
+}
+
+}  // namespace Velunor

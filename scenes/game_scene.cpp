@@ -1,0 +1,427 @@
+#include "scenes/game_scene.h"
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/audio.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/grid_layout.h"
+#include "progress/shared_game_data.h"
+#include "round/game_controller.h"
+#include "round/letter.h"
+#include "round/vln_words.h"
+#include "scenes/synth_clips.h"
+
+#if __has_include("ads/ad_setup.h")
+#include "ads/ad_setup.h"
+#define VELUNOR_HAS_AD_SETUP 1
+#endif
+
+using platform::Color;
+using platform::GameObject;
+using platform::Vec2;
+using platform::Vec3;
+using Velunor::VLNGameController;
+
+namespace {
+
+// ---- look ---------------------------------------------------------------------------------------
+
+const Color BACKGROUND{0.07f, 0.11f, 0.24f, 1};
+const Color PANEL_SHADE{0.02f, 0.03f, 0.08f, 0.86f};
+const Color CARD{0.13f, 0.19f, 0.38f, 1};
+const Color TILE{0.99f, 0.86f, 0.47f, 1};
+const Color TILE_TEXT{0.16f, 0.10f, 0.05f, 1};
+const Color TEXT{1, 1, 1, 1};
+const Color ACCENT{1.0f, 0.62f, 0.20f, 1};
+const Color ICE{0.62f, 0.88f, 1.0f, 0.85f};
+const Color BUTTON{0.22f, 0.55f, 0.95f, 1};
+const Color BUTTON_CLOSE{0.55f, 0.58f, 0.66f, 1};
+
+constexpr float CANVAS_WIDTH = 1080;
+constexpr float CANVAS_HEIGHT = 1920;
+
+// Six columns of 160-unit cells: twelve pieces (the longest Khmer words) take two rows, and the
+// grid still fits the canvas width with a margin.
+constexpr int GRID_COLUMNS = 6;
+constexpr float CELL = 160;
+constexpr float CELL_SPACING = 12;
+
+// Clip lengths (seconds). The spawn clip is also how long new tiles stay untappable, and the
+// correct clip how long a solved word stays on the board: both short enough not to eat into the
+// countdown, long enough to be seen.
+constexpr float CLIP_SPAWN = 0.3f;
+constexpr float CLIP_SELECT = 0.6f;
+constexpr float CLIP_IDLE = 0.2f;
+constexpr float CLIP_CORRECT = 0.45f;
+constexpr float ICE_EFFECT_SECONDS = 0.6f;
+
+// The languages differ in fonts and texts only.
+struct SceneTexts {
+    bool khmer = false;
+    platform::FontRole wordFont = platform::FontRole::Ui;  // tile pieces and end-screen messages
+    platform::FontRole uiFont = platform::FontRole::Ui;    // interface texts of this scene
+    const char* levelPrefix = "Level";
+    const char* start = "TAP TO START";
+    const char* paused = "PAUSED";
+    const char* resume = "RESUME";
+    const char* gameOver = "GAME OVER";
+    const char* gameOverScore = "TIME IS UP";
+    const char* victory = "STAGE CLEAR";
+    const char* endKeys = "Enter: play again    Esc: menu";
+    const char* watch = "WATCH";
+    const char* close = "CLOSE";
+    const char* offerIce = "Watch a video for 3 ice boosters?";
+    const char* offerHand = "Watch a video for 3 hand boosters?";
+    const char* offerGift = "Free gift: watch a video for 3 of each booster!";
+    const char* hint = "?";
+    const char* answer = "ANSWER";
+};
+
+SceneTexts KhmerTexts() {
+    SceneTexts t;
+    t.khmer = true;
+    t.wordFont = platform::FontRole::LegacyKhmer;
+    t.uiFont = platform::FontRole::UnicodeKhmer;
+    t.levelPrefix = "កម្រិត ";
+    t.start = "ចុចដើម្បីចាប់ផ្ដើម";
+    t.paused = "ផ្អាក";
+    t.resume = "បន្ត";
+    t.gameOver = "អស់ម៉ោង";
+    t.gameOverScore = "";
+    t.victory = "ជោគជ័យ";
+    t.watch = "មើលវីដេអូ";
+    t.close = "បិទ";
+    t.offerIce = "មើលវីដេអូដើម្បីទទួលបានទឹកកក ៣";
+    t.offerHand = "មើលវីដេអូដើម្បីទទួលបានដៃជំនួយ ៣";
+    t.offerGift = "អំណោយ៖ មើលវីដេអូដើម្បីទទួលបានជំនួយទាំងពីរ ៣";
+    return t;
+}
+
+// ---- small scene components ---------------------------------------------------------------------
+
+// Removes its object a while after it appears (the ice effect cleans up after itself).
+class TimedRemoval : public platform::Component {
+  public:
+    VELUNOR_CLONEABLE(TimedRemoval)
+    float seconds = 1;
+    void OnEnable() override {
+        Invoke([this] { GameObject::Destroy(gameObject()); }, seconds);
+    }
+};
+
+// Shows how many boosters of one kind the player has left, on the booster's button.
+class BoosterCountLabel : public platform::Component {
+  public:
+    bool hand = true;
+    void Update() override {
+        auto* label = gameObject()->GetComponent<platform::Label>();
+        KRO_SharedGameData* progress = KRO_SharedGameData::sharedGameData;
+        if (!label || !progress) return;
+        int count = hand ? progress->HandBooster() : progress->IceTimerBooster();
+        std::string text = count > 0 ? std::to_string(count) : std::string("+");
+        if (label->text() != text) label->SetText(text);
+    }
+};
+
+// ---- builders -----------------------------------------------------------------------------------
+
+GameObject* Node(const std::string& name, GameObject* parent, Vec3 at, Vec2 size) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->transform().localPosition = at;
+    o->transform().size = size;
+    return o;
+}
+
+platform::Image* AddImage(GameObject* o, Color color,
+                          platform::Image::Shape shape = platform::Image::Shape::Rect,
+                          bool raycast = true) {
+    auto* image = o->AddComponent<platform::Image>();
+    image->color = color;
+    image->shape = shape;
+    image->raycastTarget = raycast;
+    return image;
+}
+
+platform::Label* AddLabel(GameObject* o, const std::string& text, float size,
+                          platform::FontRole font, Color color = TEXT) {
+    auto* label = o->AddComponent<platform::Label>();
+    label->SetText(text);
+    label->fontSize = size;
+    label->font = font;
+    label->color = color;
+    return label;
+}
+
+GameObject* LabelNode(const std::string& name, GameObject* parent, Vec3 at, Vec2 size,
+                      const std::string& text, float fontSize, platform::FontRole font,
+                      Color color = TEXT) {
+    GameObject* o = Node(name, parent, at, size);
+    AddLabel(o, text, fontSize, font, color);
+    return o;
+}
+
+GameObject* ButtonNode(const std::string& name, GameObject* parent, Vec3 at, Vec2 size,
+                       const std::string& caption, platform::FontRole font, Color color,
+                       std::function<void()> onClick) {
+    GameObject* o = Node(name, parent, at, size);
+    AddImage(o, color, platform::Image::Shape::RoundedRect);
+    auto* button = o->AddComponent<platform::Button>();
+    if (onClick) button->onClick.Subscribe(std::move(onClick));
+    LabelNode("Label", o, {0, 0, 0}, size, caption, 44, font);
+    return o;
+}
+
+void AddClip(platform::Animation* animation, const char* name, float length,
+             platform::AnimationClip::Tween tween, bool loop = false) {
+    platform::AnimationClip clip;
+    clip.name = name;
+    clip.length = length;
+    clip.tween = tween;
+    clip.loop = loop;
+    animation->AddClip(clip);
+}
+
+// A full-screen panel that takes every tap while it is shown.
+GameObject* Panel(const std::string& name, GameObject* canvas, bool shown) {
+    GameObject* panel = Node(name, canvas, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
+    AddImage(panel, PANEL_SHADE);
+    panel->SetActive(shown);
+    return panel;
+}
+
+GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const SceneTexts& t,
+                            const char* offer, std::function<void()> watch,
+                            std::function<void()> close) {
+    GameObject* panel = Panel(name, canvas, false);
+    GameObject* card = Node("Card", panel, {0, 0, 0}, {900, 620});
+    AddImage(card, CARD, platform::Image::Shape::RoundedRect);
+    LabelNode("Text", card, {0, 150, 0}, {820, 200}, offer, 48, t.uiFont);
+    ButtonNode("ButtonWatch", card, {-190, -170, 0}, {320, 130}, t.watch, t.uiFont, ACCENT,
+               std::move(watch));
+    ButtonNode("ButtonClose", card, {190, -170, 0}, {320, 130}, t.close, t.uiFont, BUTTON_CLOSE,
+               std::move(close));
+    return panel;
+}
+
+void BuildRound(const SceneTexts& t) {
+    const RoundSounds& sounds = GetRoundSounds();
+
+    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+
+    GameObject* sound = GameObject::Create("Sound");
+    sound->SetTag("Sound");
+    sound->AddComponent<platform::AudioSource>();
+
+#ifdef VELUNOR_HAS_AD_SETUP
+    BuildAdManagerObject();
+#endif
+
+    GameObject* controllerObject = GameObject::Create("GameController");
+    controllerObject->SetTag("GameController");
+    auto* controller = controllerObject->AddComponent<VLNGameController>();
+    // The word source copies the context's set whenever its own list is not empty.
+    controllerObject->AddComponent<Velunor::VLNWords>()->words = {"stage"};
+
+    GameObject* canvas = Node("Canvas", nullptr, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
+    AddImage(canvas, BACKGROUND, platform::Image::Shape::Rect, false);
+
+    // Behind the board.
+    GameObject* starBurst = Node("StarBurst", canvas, {0, 140, 0}, {980, 980});
+    AddImage(starBurst, {1.0f, 0.93f, 0.55f, 0.9f}, platform::Image::Shape::Star, false);
+
+    // Top bar: stage, word number, medals, pause.
+    LabelNode("LevelText", canvas, {-390, 860, 0}, {280, 140}, t.levelPrefix, 44, t.uiFont);
+    GameObject* scoreText =
+        LabelNode("ScoreText", canvas, {0, 860, 0}, {240, 140}, "1", 72, platform::FontRole::Ui);
+    AddClip(scoreText->AddComponent<platform::Animation>(), "ScorePop", 0.3f,
+            platform::AnimationClip::Tween::Pop);
+    GameObject* medal = Node("MedalIcon", canvas, {290, 860, 0}, {110, 110});
+    AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
+    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui, TILE_TEXT);
+    ButtonNode("ButtonPause", canvas, {450, 860, 0}, {110, 110}, "II", platform::FontRole::Ui,
+               BUTTON_CLOSE, [controller] {
+                   // Like the pause key: nothing to pause once the round has ended.
+                   if (!controller->isGameOver) controller->Pause(true);
+               });
+
+    // Countdown.
+    GameObject* timer = Node("TimerIcon", canvas, {0, 620, 0}, {250, 250});
+    AddImage(timer, CARD, platform::Image::Shape::Circle, false);
+    AddClip(timer->AddComponent<platform::Animation>(), "TimerShake", 0.5f,
+            platform::AnimationClip::Tween::Shake);
+    GameObject* bar = Node("Bar", timer, {0, 0, 0}, {250, 250});
+    AddImage(bar, ACCENT, platform::Image::Shape::Ring, false);
+    LabelNode("Text", timer, {0, 0, 0}, {200, 120}, "0", 80, platform::FontRole::Ui);
+    GameObject* ice = Node("ImageIceCover", timer, {0, 0, 0}, {270, 270});
+    AddImage(ice, ICE, platform::Image::Shape::Circle, false);
+    GameObject* bonus =
+        LabelNode("TimeBonusText", canvas, {210, 700, 0}, {200, 100}, "+0", 60,
+                  t.khmer ? platform::FontRole::UnicodeKhmer : platform::FontRole::Ui, ACCENT);
+    AddClip(bonus->AddComponent<platform::Animation>(), "BonusPop", 0.8f,
+            platform::AnimationClip::Tween::Pop);
+
+    // The gift offer sits next to the countdown, where the player looks.
+    GameObject* gift =
+        ButtonNode("ButtonGift", canvas, {330, 560, 0}, {150, 150}, "GIFT", platform::FontRole::Ui,
+                   ACCENT, [controller] { controller->ShowVideoCanvasForGift(); });
+    gift->SetActive(false);
+
+    // The board.
+    GameObject* grid = Node("LettersGrid", canvas, {0, 140, 0},
+                            {GRID_COLUMNS * CELL + (GRID_COLUMNS - 1) * CELL_SPACING, 520});
+    auto* layout = grid->AddComponent<platform::GridLayout>();
+    layout->columns = GRID_COLUMNS;
+    layout->cellSize = {CELL, CELL};
+    layout->spacing = {CELL_SPACING, CELL_SPACING};
+
+    GameObject* letter = Node("Letter", grid, {0, 0, 0}, {CELL, CELL});
+    AddImage(letter, TILE, platform::Image::Shape::RoundedRect);
+    // Untappable until the spawn clip has played; the round enables each tile after it.
+    auto* tileButton = letter->AddComponent<platform::Button>();
+    tileButton->interactable = false;
+    tileButton->AddPersistentListener(
+        [controller](GameObject& self) { controller->SelectLetter(&self); });
+    auto* animation = letter->AddComponent<platform::Animation>();
+    AddClip(animation, "LetterIdle", CLIP_IDLE, platform::AnimationClip::Tween::None);
+    AddClip(animation, "LetterSelect", CLIP_SELECT, platform::AnimationClip::Tween::Pulse, true);
+    AddClip(animation, "LetterCorrect", CLIP_CORRECT, platform::AnimationClip::Tween::Pop);
+    AddClip(animation, "LetterSpawn", CLIP_SPAWN, platform::AnimationClip::Tween::Pop);
+    animation->playOnEnable = "LetterSpawn";
+    auto* tileLetter = letter->AddComponent<KRO_Letter>();
+    LabelNode("Text", letter, {0, 0, 0}, {CELL, CELL}, "", t.khmer ? 84 : 76, t.wordFont,
+              TILE_TEXT);
+    GameObject* hand = Node("Hand", letter, {45, -45, 0}, {70, 70});
+    tileLetter->imageHand = AddImage(hand, {1, 1, 1, 1}, platform::Image::Shape::Circle, false);
+    hand->SetActive(false);
+
+    GameObject* cursor = Node("Cursor", canvas, {0, 140, 0}, {CELL + 24, CELL + 24});
+    AddImage(cursor, ACCENT, platform::Image::Shape::Ring, false);
+
+    // Hints: the English game shows each word's definition; no Khmer word carries a text hint.
+    if (!t.khmer)
+        LabelNode("TextHint", canvas, {0, -330, 0}, {1000, 220}, "", 46, platform::FontRole::Ui);
+    GameObject* imageHint = Node("ImageHint", canvas, {0, -330, 0}, {420, 300});
+    AddImage(imageHint, {1, 1, 1, 1}, platform::Image::Shape::RoundedRect, false);
+
+    // Help buttons along the bottom.
+    const float row = -700;
+    const float step = t.khmer ? 300 : 260;
+    const float left = t.khmer ? -step : -1.5f * step;
+    GameObject* joker = ButtonNode("ButtonJoker", canvas, {left, row, 0}, {220, 220}, "HAND",
+                                   platform::FontRole::Ui, BUTTON, nullptr);
+    LabelNode("Count", joker, {80, 80, 0}, {70, 70}, "", 36, platform::FontRole::Ui, ACCENT)
+        ->AddComponent<BoosterCountLabel>()
+        ->hand = true;
+    GameObject* freeze = ButtonNode("ButtonPauseTimer", canvas, {left + step, row, 0}, {220, 220},
+                                    "ICE", platform::FontRole::Ui, BUTTON, nullptr);
+    LabelNode("Count", freeze, {80, 80, 0}, {70, 70}, "", 36, platform::FontRole::Ui, ACCENT)
+        ->AddComponent<BoosterCountLabel>()
+        ->hand = false;
+    ButtonNode("ButtonHint", canvas, {left + 2 * step, row, 0}, {220, 220}, t.hint,
+               platform::FontRole::Ui, BUTTON, nullptr);
+    if (!t.khmer)
+        ButtonNode("ButtonAnswer", canvas, {left + 3 * step, row, 0}, {220, 220}, t.answer,
+                   platform::FontRole::Ui, BUTTON, nullptr);
+
+    // The ice effect, cloned where the countdown is when a freeze ends.
+    GameObject* iceEffect = Node("IceExplosion", canvas, {0, 620, 0}, {420, 420});
+    AddImage(iceEffect, ICE, platform::Image::Shape::Star, false);
+    auto* burst = iceEffect->AddComponent<platform::Animation>();
+    AddClip(burst, "IceBurst", ICE_EFFECT_SECONDS, platform::AnimationClip::Tween::Pop);
+    burst->playOnEnable = "IceBurst";
+    iceEffect->AddComponent<TimedRemoval>()->seconds = ICE_EFFECT_SECONDS;
+    iceEffect->SetActive(false);
+
+    // Panels, drawn over everything.
+    GameObject* startCanvas = Panel("StartCanvas", canvas, true);
+    LabelNode("Title", startCanvas, {0, 200, 0}, {900, 200}, t.start, 64, t.uiFont);
+    ButtonNode("ButtonStart", startCanvas, {0, -100, 0}, {420, 160}, "▶", platform::FontRole::Ui,
+               ACCENT, [controller, startCanvas] {
+                   startCanvas->SetActive(false);
+                   controller->Unpause();
+               });
+
+    GameObject* pauseCanvas = Panel("PauseCanvas", canvas, false);
+    LabelNode("Title", pauseCanvas, {0, 200, 0}, {900, 200}, t.paused, 72, t.uiFont);
+    ButtonNode("ButtonResume", pauseCanvas, {0, -100, 0}, {420, 160}, t.resume, t.uiFont, ACCENT,
+               [controller] { controller->Unpause(); });
+
+    GameObject* gameOverCanvas = Panel("GameOverCanvas", canvas, false);
+    LabelNode("Title", gameOverCanvas, {0, 300, 0}, {900, 200}, t.gameOver, 80, t.uiFont);
+    GameObject* scoreTexts = Node("ScoreTexts", gameOverCanvas, {0, 60, 0}, {900, 200});
+    LabelNode("TextScore", scoreTexts, {0, 0, 0}, {900, 200}, t.gameOverScore, 64, t.wordFont,
+              ACCENT);
+    LabelNode("Keys", gameOverCanvas, {0, -300, 0}, {900, 100}, t.endKeys, 36,
+              platform::FontRole::Ui);
+
+    GameObject* victoryCanvas = Panel("VictoryCanvas", canvas, false);
+    LabelNode("Title", victoryCanvas, {0, 300, 0}, {900, 200}, t.victory, 80, t.uiFont);
+    LabelNode("TextScore", victoryCanvas, {0, 60, 0}, {1000, 200}, "", t.khmer ? 60 : 44,
+              t.wordFont, ACCENT);
+    LabelNode("Keys", victoryCanvas, {0, -300, 0}, {900, 100}, t.endKeys, 36,
+              platform::FontRole::Ui);
+
+    GameObject* iceOffer = VideoOfferPanel(
+        "CanvasVideoTimerBooster", canvas, t, t.offerIce,
+        [controller] { controller->PlayVideoFroIceTimerBooster(); },
+        [controller] { controller->HideVideoCanvasForIceTimerBooster(); });
+    GameObject* handOffer = VideoOfferPanel(
+        "CanvasVideoHandBooster", canvas, t, t.offerHand,
+        [controller] { controller->PlayVideoForHandBooster(); },
+        [controller] { controller->HideVideoCanvasForHandBooster(); });
+    GameObject* giftOffer = VideoOfferPanel(
+        "CanvasVideoGiftBooster", canvas, t, t.offerGift,
+        [controller] { controller->PlayVideoForGift(); },
+        [controller] { controller->HideVideoCanvasForGift(); });
+
+    controller->starBurst = starBurst;
+    controller->videoGiftButton = gift;
+    controller->iceExplostionPrefabs = iceEffect;
+    controller->levelNamePrefix = t.levelPrefix;
+    // A stage's words come ordered shortest first and are played in that order: the Khmer
+    // countdown is worked out from the first (shortest) word.
+    controller->randomizeList = false;
+    controller->startCanvas = startCanvas;
+    controller->pauseCanvas = pauseCanvas;
+    controller->gameOverCanvas = gameOverCanvas;
+    controller->victoryCanvas = victoryCanvas;
+    controller->canvasVideoTimerBooster = iceOffer;
+    controller->canvasVideoHandBooster = handOffer;
+    controller->canvasVideoGiftBooster = giftOffer;
+    controller->mainMenuLevelName = t.khmer ? "CS_StartMenu" : "CS_StartMenu_En";
+    controller->soundSelect = sounds.select;
+    controller->soundCorrect = sounds.correct;
+    controller->soundSwap = sounds.swap;
+    controller->soundTimeUp = sounds.timeUp;
+    controller->soundLevelUp = sounds.levelUp;
+    controller->soundGameOver = sounds.gameOver;
+    controller->soundVictory = sounds.victory;
+    controller->soundIceBreak = sounds.iceBreak;
+    if (!t.khmer) {
+        controller->time = ENGLISH_ROUND_SECONDS;
+        // The definition is on screen for every word without the player asking for it, so it
+        // costs no points.
+        controller->showHintAtStart = true;
+        controller->hintBonusLoss = 1;
+    }
+}
+
+}  // namespace
+
+void BuildGameScene(platform::Scene&) {
+    BuildRound(KhmerTexts());
+}
+
+void BuildGameSceneEn(platform::Scene&) {
+    BuildRound(SceneTexts{});
+}
+
+void RegisterGameScenes(platform::Engine& engine) {
+    engine.RegisterScene(GAME_SCENE_KM, BuildGameScene);
+    engine.RegisterScene(GAME_SCENE_EN, BuildGameSceneEn);
+}

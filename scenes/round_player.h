@@ -1,0 +1,71 @@
+#pragma once
+// A player-like bot for the word round: it opens a stage the way the menus do and solves each
+// word by tapping tiles through the host's pointer path, as a player's finger would. It reads
+// what a player sees (the tiles, the selection, the end screens) and knows the answer, but never
+// changes the round's state itself.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+class GameObject;
+class HeadlessHost;
+}  // namespace platform
+
+namespace Velunor {
+
+class VLNGameController;
+
+struct WordReport {
+    std::string word;
+    std::vector<std::string> pieces;
+    std::vector<std::pair<int, int>> swaps;  // grid positions, counted from 1
+    bool solved = false;
+};
+
+struct RoundOutcome {
+    bool victory = false;
+    float score = 0;
+    float medals = 0;
+    int unlockedLevel = 0;
+    int wordsSolved = 0;
+    std::uint64_t frames = 0;
+    double gameSeconds = 0;
+};
+
+// Chooses the language, sets up the app context and the progress store as the loading screen
+// does, loads the stage's words as the menus do and opens the game scene. False, with the reason
+// in `error`, when the stage has no words.
+bool OpenStage(platform::HeadlessHost& host, bool khmer, int level, std::string* error);
+
+class RoundPlayer {
+  public:
+    explicit RoundPlayer(platform::HeadlessHost& host);
+
+    // The round of the loaded scene (null before a game scene is open).
+    VLNGameController* controller() const;
+
+    // Taps the start panel away. False when there is none to tap.
+    bool TapStart();
+    // Runs frames until a word can be played or the round has ended; false on time-out.
+    bool WaitForWord(float maxSeconds = 60);
+    // Solves the word on the board by swaps (gives up when the round ends).
+    WordReport SolveWord();
+    // Plays until the round ends and its end screen is shown.
+    RoundOutcome PlayToEnd(const std::function<void(const WordReport&)>& onWord = {});
+
+    // Taps a tile (or any object); false when it is not there to be tapped.
+    bool Tap(platform::GameObject* object);
+
+  private:
+    bool BoardReady() const;
+    void RunFrames(int frames);
+
+    platform::HeadlessHost& host_;
+    std::uint64_t startFrame_ = 0;
+};
+
+}  // namespace Velunor

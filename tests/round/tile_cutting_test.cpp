@@ -1,0 +1,121 @@
+// How words are cut into tile pieces, and the content authors' "pieces" tool.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/store/data_folder.h"
+#include "platform/store/file_io.h"
+#include "round/pieces_tool.h"
+#include "round/tile_cutting.h"
+#include "test_support.h"
+
+using Velunor::CutWord;
+using Pieces = std::vector<std::string>;
+
+namespace {
+
+// A handful of base letters, as the "characters" table lists them (one per line).
+const std::vector<std::string> BASE = {"k", "m", "n", "s", "v", "P", "f",
+                                       "C", "g", "b", "l", "r", "T"};
+
+struct CutCase {
+    const char* what;
+    const char* word;
+    Pieces pieces;
+};
+
+TEST(TileCuttingTest, KhmerPiecesFollowTheFontsGlyphs) {
+    const std::vector<CutCase> cases = {
+        {"letters alone", "kmn", {"k", "m", "n"}},
+        {"a letter takes the marks after it", "k\u00DCa", {"k\u00DCa"}},
+        {"marks go to the letter before them", "km<\u00FACa", {"k", "m<\u00FA", "Ca"}},
+        {"lead vowel, letter, ending", "eka", {"eka"}},
+        {"an ending sign after the ending joins", "ekaH", {"ekaH"}},
+        {"\":\" is an ending sign too", "eka:n", {"eka:", "n"}},
+        {"ending found: no marks after it", "ekaM", {"eka", "M"}},
+        {"the scan stops at the second letter", "ekna", {"ek", "na"}},
+        {"lead vowel and subscript RO take the letter", "eRkM", {"eRkM"}},
+        {"lead vowel, RO, letter, ending", "eRkam", {"eRka", "m"}},
+        {"RO as a lead sign takes the letter and its marks", "Rku", {"Rku"}},
+        {"short BA takes the next character", ")an", {")a", "n"}},
+        {"a lead vowel without ending takes the letter and its marks",
+         "\u00E9f\u00B6",
+         {"\u00E9f\u00B6"}},
+        {"two lead vowels in a word", "esovePA", {"eso", "v", "ePA"}},
+        {"last character a lead vowel", "ke", {"k", "e"}},
+        {"last character a lead sign", "kR", {"k", "R"}},
+        {"ending six characters ahead joins", "e11111a", {"e11111a"}},
+        {"ending seven characters ahead does not", "e111111a", {"e1", "1", "1", "1", "1", "1a"}},
+        {"one character", "k", {"k"}},
+        {"empty word", "", {}},
+        {"characters beyond Latin-1", "k\u2018a", {"k\u2018a"}},
+    };
+    for (const CutCase& c : cases) {
+        EXPECT_EQ(CutWord(c.word, true, BASE), c.pieces) << c.what << ": " << c.word;
+        std::string joined;
+        for (const std::string& p : CutWord(c.word, true, BASE)) joined += p;
+        EXPECT_EQ(joined, c.word) << c.what;
+    }
+}
+
+TEST(TileCuttingTest, EnglishHasOnePiecePerCharacter) {
+    EXPECT_EQ(CutWord("CAT", false, BASE), (Pieces{"C", "A", "T"}));
+    // Khmer rules never apply in the English game.
+    EXPECT_EQ(CutWord("EKA", false, BASE), (Pieces{"E", "K", "A"}));
+    EXPECT_EQ(CutWord("", false, BASE), Pieces{});
+}
+
+TEST(TileCuttingTest, BaseLetterTableEntriesMustBeSingleCharacters) {
+    // A table written with CR LF line ends lists "k\r", which is no letter: the scan then passes
+    // "k" and "n" without counting them and reaches the ending.
+    EXPECT_EQ(CutWord("ekna", true, {"k\r", "n\r"}), (Pieces{"ekna"}));
+    EXPECT_EQ(CutWord("ekna", true, {"k", "n"}), (Pieces{"ek", "na"}));
+    EXPECT_EQ(CutWord("ekna", true, {"kn", ""}), (Pieces{"ekna"}));
+}
+
+TEST(TileCuttingTest, InvalidBytesAreCharactersOfTheirOwn) {
+    // A stray byte decodes as U+FFFD: one piece, never a crash or a split sequence.
+    Pieces pieces = CutWord("k\xFFm", true, BASE);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0], "k");
+    EXPECT_EQ(pieces[2], "m");
+}
+
+class PiecesToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetDataPath(data.File("res"));
+        ASSERT_TRUE(
+            platform::WriteFileAtomic(data.File("res/characters.txt"), "k\nm\nn\nv\nP\ns\n"));
+    }
+    int Run(const std::vector<std::string>& args, const std::string& input = "") {
+        std::istringstream in(input);
+        out.str("");
+        err.str("");
+        return Velunor::RunPiecesTool(args, in, out, err);
+    }
+    testing_support::TempDataFolder data;
+    std::ostringstream out, err;
+};
+
+TEST_F(PiecesToolTest, PrintsPiecesOfArgumentsOrInputLines) {
+    EXPECT_EQ(Run({"--km", "esovePA", "k m"}), 0);
+    EXPECT_EQ(out.str(), "eso\tv\tePA\nk\tm\n");  // white space goes, as the level loader drops it
+    EXPECT_EQ(Run({"--en"}, "cat \r\n\ndog\n"), 0);
+    EXPECT_EQ(out.str(), "C\tA\tT\n\nD\tO\tG\n");  // trimmed, upper-cased; empty line kept
+}
+
+TEST_F(PiecesToolTest, RejectsBadUsageAndMissingTable) {
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(Run({"esovePA"}), 2);
+    EXPECT_NE(err.str().find("usage"), std::string::npos);
+    platform::SetDataPath(data.File("nothing-here"));
+    EXPECT_EQ(Run({"--km", "kmn"}), 1);
+    EXPECT_NE(err.str().find("characters"), std::string::npos);
+    EXPECT_EQ(Run({"--en", "cat"}), 0);  // English needs no table
+}
+
+}  // namespace

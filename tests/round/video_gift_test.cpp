@@ -1,0 +1,187 @@
+// Rewarded-video refills inside the round: the three offers, the free gift's rules, the toasts,
+// and rewards that arrive while the pause menu is open.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ads/ad_manager.h"
+#include "round_fixture.h"
+#include "screens/native_toasts_helper.h"
+
+using namespace platform;
+using round_testing::RoundSetup;
+using round_testing::RoundTest;
+using Velunor::VLNGameController;
+
+namespace {
+
+const char* REWARDED = "អ្នកទទួលបានរង្វាន់ហើយ";
+const char* NO_NETWORK = "វីដេអូមិនទាន់រួចរាល់ទេ សូមពិនិត្យឬភ្ជាប់ Internet";
+const char* NO_VIDEO = "វីដេអូមិនទាន់រួចរាល់ទេ សូមព្យាយាមនៅពេលក្រោយ";
+const char* FAILED = "សូមអធ្យាស្រ័យមានបញ្ហាមិនប្រក្រតីកើតឡើង។";
+
+class VideoGiftTest : public RoundTest {
+  protected:
+    bool VideoReady() {
+        return host->RunUntil(
+            [] { return AdManager::instance && AdManager::instance->IsVideoLoaded(); }, 5);
+    }
+    const ToastMessage* LastToast() const {
+        return ToastPlugin::Shown().empty() ? nullptr : &ToastPlugin::Shown().back();
+    }
+    std::vector<std::string> TwoLetterWords(int n) {
+        const char* all[] = {"AB", "CD", "EF", "GH", "IJ", "KL",
+                             "MN", "OP", "QR", "ST", "UV", "WX"};
+        return std::vector<std::string>(all, all + n);
+    }
+};
+
+TEST_F(VideoGiftTest, HandOfferPausesThenAWatchedVideoGivesThreeAndResumes) {
+    Open({.khmer = false, .words = {"WXYZ"}, .handBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(VideoReady());
+    ASSERT_TRUE(Tap("ButtonJoker"));
+    ASSERT_TRUE(Shown("CanvasVideoHandBooster"));
+    host->RunSeconds(1.1f);
+    float held = round->timeLeft;
+    host->RunSeconds(0.5f);
+    EXPECT_FLOAT_EQ(round->timeLeft, held);
+
+    ToastPlugin::ClearShown();
+    ASSERT_TRUE(Tap("CanvasVideoHandBooster/Card/ButtonWatch"));
+    ASSERT_TRUE(host->RunUntil([this] { return Progress().HandBooster() == 3; }, 10));
+    EXPECT_FALSE(Shown("CanvasVideoHandBooster"));
+    EXPECT_FALSE(round->isPaused);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
+    EXPECT_EQ(Progress().IceTimerBooster(), 2);
+    host->RunSeconds(0.1f);
+    ASSERT_NE(LastToast(), nullptr);
+    EXPECT_EQ(LastToast()->text, REWARDED);
+    EXPECT_EQ(LastToast()->duration, ToastDuration::Short);
+    EXPECT_LT(round->timeLeft, held);
+}
+
+TEST_F(VideoGiftTest, WatchWithoutNetworkOrVideoSaysSoAndKeepsTheOfferOpen) {
+    Open({.khmer = false, .words = {"WXYZ"}, .iceBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(Tap("ButtonPauseTimer"));
+    host->RunSeconds(1.1f);
+    Network::SetOverride(false);
+    ASSERT_TRUE(Tap("CanvasVideoTimerBooster/Card/ButtonWatch"));
+    ASSERT_NE(LastToast(), nullptr);
+    EXPECT_EQ(LastToast()->text, NO_NETWORK);
+    EXPECT_EQ(LastToast()->duration, ToastDuration::Long);
+    EXPECT_TRUE(Shown("CanvasVideoTimerBooster"));
+    EXPECT_TRUE(round->isPaused);
+
+    // Back online, but neither network has a video.
+    Network::SetOverride(true);
+    ASSERT_EQ(ConfigureAdSimulation("admob=empty,chartboost=empty"), "");
+    Open({.khmer = false, .words = {"WXYZ"}, .iceBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(Tap("ButtonPauseTimer"));
+    host->RunSeconds(2);
+    ASSERT_TRUE(Tap("CanvasVideoTimerBooster/Card/ButtonWatch"));
+    EXPECT_EQ(LastToast()->text, NO_VIDEO);
+    EXPECT_TRUE(Shown("CanvasVideoTimerBooster"));
+    EXPECT_EQ(Progress().IceTimerBooster(), 0);
+}
+
+TEST_F(VideoGiftTest, FailedVideoSaysSorryAndKeepsTheOfferOpen) {
+    ASSERT_EQ(ConfigureAdSimulation("admob=noshow,chartboost=noshow"), "");
+    Open({.khmer = false, .words = {"WXYZ"}, .iceBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(VideoReady());
+    ASSERT_TRUE(Tap("ButtonPauseTimer"));
+    host->RunSeconds(1.1f);
+    ToastPlugin::ClearShown();
+    ASSERT_TRUE(Tap("CanvasVideoTimerBooster/Card/ButtonWatch"));
+    ASSERT_TRUE(host->RunUntil([this] { return LastToast() != nullptr; }, 5));
+    EXPECT_EQ(LastToast()->text, FAILED);
+    EXPECT_EQ(LastToast()->duration, ToastDuration::Long);
+    EXPECT_TRUE(Shown("CanvasVideoTimerBooster"));
+    EXPECT_EQ(Progress().IceTimerBooster(), 0);
+}
+
+TEST_F(VideoGiftTest, GiftIsOfferedFromTheThirdWordAtRandomAndAlwaysFromTheSeventh) {
+    Open({.khmer = false, .words = TwoLetterWords(9), .handBoosters = 0, .iceBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(VideoReady());
+    for (int n = 1; n <= 7; ++n) {
+        ASSERT_TRUE(player->WaitForWord(5));
+        if (n <= 2) {
+            EXPECT_FALSE(Shown("ButtonGift")) << "word " << n;
+        }
+        if (n == 7) {
+            EXPECT_TRUE(Shown("ButtonGift"));
+        }
+        if (n < 7) SolveWord();
+    }
+
+    // The gift: both boosters, once a round.
+    ASSERT_TRUE(Tap("ButtonGift"));
+    EXPECT_FALSE(Shown("ButtonGift"));
+    EXPECT_TRUE(Shown("CanvasVideoGiftBooster"));
+    ASSERT_TRUE(Tap("CanvasVideoGiftBooster/Card/ButtonWatch"));
+    ASSERT_TRUE(host->RunUntil([this] { return Progress().HandBooster() == 3; }, 10));
+    EXPECT_EQ(Progress().IceTimerBooster(), 3);
+    EXPECT_FALSE(Shown("CanvasVideoGiftBooster"));
+    Progress().SetHandBooster(0);
+    Progress().SetIceTimerBooster(0);
+    SolveWord();
+    ASSERT_TRUE(player->WaitForWord(5));
+    EXPECT_FALSE(Shown("ButtonGift"));
+}
+
+TEST_F(VideoGiftTest, NoGiftWhileThePlayerHasBoostersOrNoVideoIsReady) {
+    Open({.khmer = false, .words = TwoLetterWords(8), .handBoosters = 1, .iceBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(VideoReady());
+    SolveWords(7);
+    ASSERT_TRUE(player->WaitForWord(5));
+    EXPECT_FALSE(Shown("ButtonGift"));
+
+    ASSERT_EQ(ConfigureAdSimulation("admob=empty,chartboost=empty"), "");
+    Open({.khmer = false, .words = TwoLetterWords(8), .handBoosters = 0, .iceBoosters = 0});
+    StartPlaying();
+    SolveWords(7);
+    ASSERT_TRUE(player->WaitForWord(5));
+    EXPECT_FALSE(Shown("ButtonGift"));
+}
+
+TEST_F(VideoGiftTest, NoRewardReachesTheRoundWhileThePauseMenuIsOpen) {
+    Open({.khmer = false, .words = {"WXYZ"}, .handBoosters = 1});
+    StartPlaying();
+    host->PressKey(Key::Escape);
+    ASSERT_TRUE(Shown("PauseCanvas"));
+    ToastPlugin::ClearShown();
+    AdManager::OnGiveRewarded.Raise();
+    AdManager::OnVideoFailed.Raise();
+    host->RunSeconds(0.5f);
+    EXPECT_EQ(Progress().HandBooster(), 1);
+    EXPECT_TRUE(ToastPlugin::Shown().empty());
+
+    // Playing again, a reward nobody asked for in this round goes to the hand booster.
+    ASSERT_TRUE(Tap("PauseCanvas/ButtonResume"));
+    AdManager::OnGiveRewarded.Raise();
+    EXPECT_EQ(Progress().HandBooster(), 4);
+}
+
+TEST(NativeToastsTest, OneProviderAndTextsShownUnchanged) {
+    ToastPlugin::ClearShown();
+    NativeToastsHelper::ShowShortToast(REWARDED);
+    std::size_t providers = ToastPlugin::ProvidersCreated();
+    NativeToastsHelper::ShowLongToast("plain \"text\"");
+    NativeToastsHelper::ShowShortToast("");
+    EXPECT_EQ(ToastPlugin::ProvidersCreated(), providers);
+    EXPECT_EQ(providers, 1u);
+    ASSERT_EQ(ToastPlugin::Shown().size(), 3u);
+    EXPECT_EQ(ToastPlugin::Shown()[0].text, REWARDED);
+    EXPECT_EQ(ToastPlugin::Shown()[0].duration, ToastDuration::Short);
+    EXPECT_EQ(ToastPlugin::Shown()[1].text, "plain \"text\"");
+    EXPECT_EQ(ToastPlugin::Shown()[1].duration, ToastDuration::Long);
+}
+
+}  // namespace

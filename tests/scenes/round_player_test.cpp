@@ -1,0 +1,104 @@
+// The player-like bot on whole stages, opened from level resources the way the menus open them.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../round/round_fixture.h"
+#include "platform/engine/random.h"
+
+using namespace platform;
+using round_testing::RoundTest;
+
+namespace {
+
+class RoundPlayerTest : public RoundTest {
+  protected:
+    void SetUp() override {
+        RoundTest::SetUp();
+        // Stage 1: ten words of three counting letters (15 s on the clock). Stage 2: a word of one
+        // piece and one counting letter (5 s on the clock) before twelve-piece ones.
+        ASSERT_TRUE(WriteFileAtomic(data.File("res/level-data.json"), R"({"levels": [
+            {"level": 1, "words": ["kmn", "esovePA", "kaHmn", "bcd", "eRkamn", "km<\u00FACa", "fgh", "jkl", "mnp", "qrs"]},
+            {"level": 2, "words": ["kaH", "bcdfghjklmnp", "pnmlkjhgfdcb", "cbdfhgkjmlpn", "bdcgfjhlknmp"]}
+        ]})"));
+        std::string dictionary = "{";
+        const char* words[] = {"cat", "dog", "cow", "pig", "hen",
+                               "owl", "rat", "bee", "ant", "fox"};
+        for (int i = 0; i < 10; ++i)
+            dictionary += std::string(i ? "," : "") + "\"eg" + std::to_string(i) +
+                          "\": {\"def\": \"an animal\", \"word\": \"" + words[i] + "\"}";
+        ASSERT_TRUE(WriteFileAtomic(data.File("res/DataEn/WordList.json"), dictionary + "}"));
+    }
+    Velunor::RoundOutcome Play(bool khmer, int level, std::vector<Velunor::WordReport>* reports) {
+        host = std::make_unique<HeadlessHost>();
+        Random::InitState(11);
+        std::string error;
+        EXPECT_TRUE(Velunor::OpenStage(*host, khmer, level, &error)) << error;
+        player = std::make_unique<Velunor::RoundPlayer>(*host);
+        EXPECT_TRUE(player->TapStart());
+        return player->PlayToEnd(
+            [reports](const Velunor::WordReport& r) { reports->push_back(r); });
+    }
+};
+
+TEST_F(RoundPlayerTest, WinsAKhmerStageByTappingTiles) {
+    std::vector<Velunor::WordReport> reports;
+    Velunor::RoundOutcome outcome = Play(true, 1, &reports);
+    EXPECT_TRUE(outcome.victory);
+    EXPECT_EQ(outcome.wordsSolved, 10);
+    EXPECT_EQ(outcome.unlockedLevel, 2);
+    EXPECT_FLOAT_EQ(outcome.medals, 1);
+    EXPECT_FLOAT_EQ(outcome.score, 1500);
+    ASSERT_EQ(reports.size(), 10u);
+    for (const auto& r : reports) {
+        EXPECT_TRUE(r.solved) << r.word;
+        std::string joined;
+        for (const std::string& p : r.pieces) joined += p;
+        EXPECT_EQ(joined, r.word);
+        EXPECT_LE(r.swaps.size(), r.pieces.size());
+        // Every swap the bot made went through the round's own swap.
+        for (auto [a, b] : r.swaps) {
+            EXPECT_GE(a, 1);
+            EXPECT_LE(b, static_cast<int>(r.pieces.size()));
+        }
+    }
+    EXPECT_EQ(reports[0].word, "kmn");  // shortest first (stable), as the level loader orders them
+    EXPECT_EQ(CountSound("Swap"), [&] {
+        int n = 0;
+        for (const auto& r : reports) n += static_cast<int>(r.swaps.size());
+        return n;
+    }());
+}
+
+TEST_F(RoundPlayerTest, WinsAnEnglishStage) {
+    std::vector<Velunor::WordReport> reports;
+    Velunor::RoundOutcome outcome = Play(false, 1, &reports);
+    EXPECT_TRUE(outcome.victory);
+    EXPECT_EQ(reports.size(), 10u);
+    EXPECT_EQ(reports[0].pieces.size(), 3u);
+    EXPECT_EQ(outcome.unlockedLevel, 2);
+}
+
+TEST_F(RoundPlayerTest, LosesWhenTheCountdownRunsOut) {
+    std::vector<Velunor::WordReport> reports;
+    Velunor::RoundOutcome outcome = Play(true, 2, &reports);
+    EXPECT_FALSE(outcome.victory);
+    EXPECT_EQ(outcome.unlockedLevel, 1);
+    EXPECT_LT(outcome.wordsSolved, 5);
+    EXPECT_TRUE(Shown("GameOverCanvas"));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].word, "kaH");  // solved as it appeared: one piece, nothing to swap
+    EXPECT_TRUE(reports[0].solved);
+    EXPECT_TRUE(reports[0].swaps.empty());
+}
+
+TEST_F(RoundPlayerTest, AStageWithoutWordsIsNotOpened) {
+    host = std::make_unique<HeadlessHost>();
+    std::string error;
+    EXPECT_FALSE(Velunor::OpenStage(*host, true, 9, &error));
+    EXPECT_NE(error.find("stage 9"), std::string::npos);
+}
+
+}  // namespace
