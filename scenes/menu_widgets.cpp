@@ -1,0 +1,222 @@
+#include "scenes/menu_widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/image/picture.h"
+#include "platform/ui/button.h"
+#include "screens/progress_badges.h"
+#include "screens/sound.h"
+
+using platform::GameObject;
+
+namespace menus {
+namespace {
+
+constexpr int SAMPLE_RATE = 22050;
+constexpr float TWO_PI = 6.28318531f;
+
+struct Tone {
+    float hz;  // 0: a rest
+    float seconds;
+};
+
+// Soft sine tones, each with a short attack and an exponential fade, so that nothing clicks
+// and a loop of them has no seam.
+platform::AudioClipRef Synthesize(const std::string& name, const std::vector<Tone>& tones,
+                                  float gain, float glideTo = 0) {
+    auto clip = std::make_shared<platform::AudioClip>();
+    clip->name = name;
+    clip->sampleRate = SAMPLE_RATE;
+    for (const Tone& tone : tones) {
+        const int count = std::max(1, static_cast<int>(tone.seconds * SAMPLE_RATE));
+        float phase = 0;
+        for (int i = 0; i < count; ++i) {
+            const float t = static_cast<float>(i) / SAMPLE_RATE;
+            const float along = static_cast<float>(i) / static_cast<float>(count);
+            const float hz = glideTo > 0 ? tone.hz + (glideTo - tone.hz) * along : tone.hz;
+            phase += hz / SAMPLE_RATE;
+            phase -= std::floor(phase);
+            const float attack = std::min(1.0f, t / 0.01f);
+            const float fade = std::exp(-4.0f * along) * (1 - along);
+            const float sample =
+                tone.hz > 0 ? std::sin(TWO_PI * phase) + 0.3f * std::sin(2 * TWO_PI * phase) : 0;
+            clip->samples.push_back(gain * attack * fade * sample / 1.3f);
+        }
+    }
+    return clip;
+}
+
+// Starts the music object's tune once it is sure to stay: a copy that VLNGlobalMusic removes
+// still gets its Start before it goes.
+class MenuTuneStarter : public platform::Component {
+  public:
+    void Start() override {
+        if (gameObject()->isDestroyed()) return;
+        auto* source = gameObject()->GetComponent<platform::AudioSource>();
+        if (source && !source->isPlaying()) source->Play();
+    }
+};
+
+}  // namespace
+
+const MenuSounds& GetMenuSounds() {
+    static const MenuSounds sounds = [] {
+        MenuSounds s;
+        s.click = Synthesize("Click", {{1320, 0.05f}}, 0.5f);
+        s.swoosh = Synthesize("Swoosh", {{300, 0.18f}}, 0.35f, 900);
+        // A pentatonic tune in C, four bars that loop.
+        const float C = 523.25f, D = 587.33f, E = 659.25f, G = 783.99f, A = 880.0f, LOW_A = 440.0f,
+                    LOW_G = 392.0f;
+        const float beat = 0.3f;
+        s.tune = Synthesize(
+            "MenuTune",
+            {{C, beat},     {E, beat},     {G, beat},         {A, beat},     {G, beat}, {E, beat},
+             {D, 2 * beat}, {E, beat},     {G, beat},         {A, beat},     {G, beat}, {E, beat},
+             {D, beat},     {C, 2 * beat}, {LOW_A, beat},     {C, beat},     {D, beat}, {E, beat},
+             {D, beat},     {C, beat},     {LOW_G, 2 * beat}, {LOW_A, beat}, {C, beat}, {D, beat},
+             {E, beat},     {G, beat},     {E, beat},         {C, 2 * beat}},
+            0.25f);
+        return s;
+    }();
+    return sounds;
+}
+
+std::shared_ptr<const platform::Picture> SolidPicture(platform::Color color) {
+    auto picture = std::make_shared<platform::Picture>();
+    picture->width = 4;
+    picture->height = 4;
+    auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(platform::Clamp01(v) * 255));
+    };
+    for (int i = 0; i < 16; ++i) {
+        picture->rgba.push_back(byte(color.r));
+        picture->rgba.push_back(byte(color.g));
+        picture->rgba.push_back(byte(color.b));
+        picture->rgba.push_back(byte(color.a));
+    }
+    return picture;
+}
+
+GameObject* Node(const std::string& name, GameObject* parent, platform::Vec3 at,
+                 platform::Vec2 size) {
+    GameObject* node = GameObject::Create(name, parent);
+    node->transform().localPosition = at;
+    node->transform().size = size;
+    return node;
+}
+
+platform::Image* AddImage(GameObject* node, platform::Color color, platform::Image::Shape shape,
+                          bool raycastTarget) {
+    auto* image = node->AddComponent<platform::Image>();
+    image->color = color;
+    image->shape = shape;
+    image->raycastTarget = raycastTarget;
+    return image;
+}
+
+GameObject* LabelNode(const std::string& name, GameObject* parent, platform::Vec3 at,
+                      platform::Vec2 size, const std::string& text, float fontSize,
+                      platform::FontRole font, platform::Color color) {
+    GameObject* node = Node(name, parent, at, size);
+    auto* label = node->AddComponent<platform::Label>();
+    label->SetText(text);
+    label->fontSize = fontSize;
+    label->font = font;
+    label->color = color;
+    return node;
+}
+
+GameObject* ButtonNode(const std::string& name, GameObject* parent, platform::Vec3 at,
+                       platform::Vec2 size, const std::string& text, float fontSize,
+                       platform::FontRole font, platform::Color face,
+                       std::function<void()> onClick) {
+    GameObject* node = Node(name, parent, at, size);
+    AddImage(node, face, platform::Image::Shape::RoundedRect);
+    auto* button = node->AddComponent<platform::Button>();
+    if (onClick) button->onClick.Subscribe(std::move(onClick));
+    LabelNode("Text", node, {0, 0, 0}, size, text, fontSize, font);
+    return node;
+}
+
+void AddClickSound(GameObject* button, GameObject* soundSource) {
+    auto* play = button->AddComponent<Velunor::VLNPlaySound>();
+    play->sound = GetMenuSounds().click;
+    play->soundSource = soundSource;
+}
+
+GameObject* SoundObject() {
+    GameObject* sound = GameObject::Create("Sound");
+    sound->SetTag("Sound");
+    sound->AddComponent<platform::AudioSource>();
+    return sound;
+}
+
+GameObject* MusicObject() {
+    GameObject* music = GameObject::Create("Music");
+    music->SetTag("Music");
+    // First, so that a copy is marked for removal before anything else on it wakes.
+    music->AddComponent<Velunor::VLNGlobalMusic>();
+    auto* source = music->AddComponent<platform::AudioSource>();
+    source->clip = GetMenuSounds().tune;
+    source->loop = true;
+    music->AddComponent<MenuTuneStarter>();
+    return music;
+}
+
+void SoundToggles(GameObject* parent, platform::Vec3 at, const std::string& soundText,
+                  const std::string& musicText, platform::FontRole font, GameObject* soundSource) {
+    struct ToggleLayout {
+        const char* name;
+        const std::string& text;
+        const char* tag;
+        const char* key;
+        float dx;
+    };
+    const ToggleLayout toggles[] = {{"SoundToggle", soundText, "Sound", "SoundVolume", -150},
+                                    {"MusicToggle", musicText, "Music", "MusicVolume", 150}};
+    for (const ToggleLayout& layout : toggles) {
+        GameObject* node = ButtonNode(layout.name, parent, {at.x + layout.dx, at.y, at.z},
+                                      {240, 160}, layout.text, 44, font, BUTTON_QUIET);
+        auto* toggle = node->AddComponent<Velunor::Types::VLNToggleSound>();
+        toggle->soundObjectTag = layout.tag;
+        toggle->playerPref = layout.key;
+        node->GetComponent<platform::Button>()->onClick.Subscribe(
+            [toggle] { toggle->ToggleSound(); });
+        AddClickSound(node, soundSource);
+    }
+}
+
+GameObject* BoosterBadge(Booster kind, const std::string& name, GameObject* parent,
+                         platform::Vec3 at, float size, platform::FontRole counterFont) {
+    GameObject* badge = Node(name, parent, at, {size, size});
+    if (kind == Booster::Hand)
+        AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
+    else
+        AddImage(badge, {0.55f, 0.85f, 1.0f, 1}, platform::Image::Shape::Star, false);
+    LabelNode("Icon", badge, {0, 0, 0}, {size, size}, kind == Booster::Hand ? "H" : "I",
+              size * 0.45f, platform::FontRole::Ui, TEXT_DARK);
+
+    const float corner = size * 0.38f, dot = size * 0.45f;
+    GameObject* plus = Node("PlusSign", badge, {corner, corner, 0}, {dot, dot});
+    AddImage(plus, {0.30f, 0.80f, 0.40f, 1}, platform::Image::Shape::Circle, false);
+    LabelNode("Text", plus, {0, 0, 0}, {dot, dot}, "+", dot * 0.8f, platform::FontRole::Ui);
+    GameObject* counter = Node("CounterSign", badge, {corner, corner, 0}, {dot, dot});
+    AddImage(counter, {0.90f, 0.25f, 0.25f, 1}, platform::Image::Shape::Circle, false);
+    GameObject* text =
+        LabelNode("Text", counter, {0, 0, 0}, {dot, dot}, "", dot * 0.6f, counterFont);
+    counter->SetActive(false);
+
+    KRO_BoosterBadge* component = nullptr;
+    if (kind == Booster::Hand)
+        component = badge->AddComponent<KRO_ButtonHandBooster>();
+    else
+        component = badge->AddComponent<KRO_ButtonIceTimerBooster>();
+    component->plusSign = plus;
+    component->counterSign = counter;
+    component->counterText = text->GetComponent<platform::Label>();
+    return badge;
+}
+
+}  // namespace menus
