@@ -2,16 +2,25 @@
 //
 //   velunor-tools wordlist-en TSV OUT   builds the English dictionary ("DataEn/WordList") from
 //                                        the ranked word list TSV
+//   velunor-tools pieces --km|--en [WORD...]
+//                                        prints each word's tile pieces, tab-separated, one word
+//                                        a line (words from standard input when none are given)
+//   velunor-tools legacy2unicode | unicode2legacy | legacytable | genlevel | filter |
+//                 provider | khmerlevels  the Khmer text and level tools, described in
+//                                        core/tools/khmer_tool_commands.h
 //   velunor-tools help                   lists the subcommands
 //
 // Exit codes: 0 done, 1 the input could not be read or was rejected, 2 wrong usage.
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "core/tools/english_word_list.h"
+#include "core/tools/khmer_tool_commands.h"
 #include "platform/store/file_io.h"
+#include "round/pieces_tool.h"
 
 namespace {
 
@@ -55,11 +64,36 @@ int RunWordListEn(const Args& args) {
     return EXIT_OK;
 }
 
+int RunPieces(const Args& args) { return Velunor::RunPiecesTool(args, std::cin, std::cout, std::cerr); }
+
 // New tools go here; the usage text and the dispatch follow this table.
 const Subcommand SUBCOMMANDS[] = {
     {"wordlist-en", "TSV OUT",
      "build the English dictionary \"DataEn/WordList\" from the ranked word list", 2, 2,
      RunWordListEn},
+    {"pieces", "--km|--en [WORD...]",
+     "print each word's tile pieces, tab-separated (words from standard input when none are given)", 1,
+     static_cast<std::size_t>(-1), RunPieces},
+    {"legacy2unicode", "< LIMON_TEXT",
+     "Limon legacy Khmer text to Unicode, stdin to stdout, line by line", 0, 0,
+     Velunor::Tools::RunLegacyToUnicode},
+    {"unicode2legacy", "< UNICODE_TEXT",
+     "Unicode Khmer to Limon legacy text (as UTF-8), stdin to stdout, line by line", 0, 0,
+     Velunor::Tools::RunUnicodeToLegacy},
+    {"legacytable", "[--tsv FILE] [--out FILE]",
+     "rewrite platform/text/legacy_khmer_table.inc from legacy-khmer-map.tsv", 0, 4,
+     Velunor::Tools::RunLegacyTable},
+    {"genlevel", "[--seed S] [--pool FILE]",
+     "draw the 60 Khmer levels into 1.txt ... 60.txt in the data folder", 0, 4,
+     Velunor::Tools::RunGenLevel},
+    {"filter", "FILE [--out FILE]", "keep the lines of FILE of measured length 2 to 9", 1, 3,
+     Velunor::Tools::RunFilter},
+    {"provider", "N", "try the vowel reordering on the \"hello\" list (N words, 0: all)", 1, 1,
+     Velunor::Tools::RunProvider},
+    {"khmerlevels",
+     "[--data DIR] [--exclude FILE] [--long FILE] [--out FILE] [--seed S] [--review FILE]",
+     "build resources/level-data.json from the Khmer word lists", 0, 12,
+     Velunor::Tools::RunKhmerLevels},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -21,6 +21,21 @@ class VLNWords : public platform::Component {
     std::int32_t index = 0;
 
     void Awake() override;
+
+    // The pre-base vowels of Unicode Khmer in drawing order; a register sign between the letter
+    // and the vowel moves with the letter.
+    std::string CleanString(const std::string& input) const;
+    std::string CleanString(const std::string& input, char16_t newChar) const;
+    std::string CleanStringOa(const std::string& input) const;
+    std::string ReplaceAt(const std::string& input, std::int32_t index, char16_t newChar) const;
+
+    // Development readers of a word list into `words`: the persistent "total_list.txt" when it
+    // exists, else the resource "limon". Nothing in the game calls them.
+    void LoadAndGenerateWord();
+    void LoadAndGenerateWord(std::int32_t numWord);
+
+private:
+    std::string LoadWordListText() const;
 };
 
 // A word list set in the scene, with hints.

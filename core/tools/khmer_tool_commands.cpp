@@ -1,0 +1,274 @@
+#include "core/tools/khmer_tool_commands.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "core/tools/gen_level.h"
+#include "core/tools/khmer_levels.h"
+#include "core/tools/legacy_khmer_table_gen.h"
+#include "core/tools/test_controller.h"
+#include "core/tools/tool_scenes.h"
+#include "core/tools/word_provider.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/random.h"
+#include "platform/headless/headless_host.h"
+#include "platform/store/data_folder.h"
+#include "platform/store/file_io.h"
+#include "platform/store/resources.h"
+#include "platform/text/legacy_khmer.h"
+#include "platform/text/utf8.h"
+
+namespace Velunor::Tools {
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+struct Options {
+    std::map<std::string, std::string> named;
+    std::vector<std::string> positional;
+};
+
+// "--name value" pairs from `allowed`, and everything else as positional arguments.
+std::optional<Options> ParseOptions(const ToolArgs& args,
+                                    std::initializer_list<const char*> allowed) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            options.positional.push_back(a);
+            continue;
+        }
+        bool known = false;
+        for (const char* name : allowed) known = known || a == name;
+        if (!known || i + 1 >= args.size()) {
+            std::fprintf(
+                stderr, "velunor-tools: %s\n",
+                known ? ("missing value after " + a).c_str() : ("unknown option " + a).c_str());
+            return std::nullopt;
+        }
+        options.named[a] = args[++i];
+    }
+    return options;
+}
+
+int Usage(const char* line) {
+    std::fprintf(stderr, "usage: velunor-tools %s\n", line);
+    return EXIT_USAGE;
+}
+
+std::optional<std::uint64_t> ParseNumber(const std::string& s) {
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> ReadOrComplain(const std::string& path) {
+    auto text = platform::ReadFileText(path);
+    if (!text) std::fprintf(stderr, "velunor-tools: cannot read %s\n", path.c_str());
+    return text;
+}
+
+bool WriteOrComplain(const std::string& path, std::string_view content) {
+    std::string error;
+    if (platform::WriteFileAtomic(path, content, &error)) return true;
+    std::fprintf(stderr, "velunor-tools: cannot write %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+// Converts stdin to stdout line by line; the line ends (LF or CR LF) are kept as they were.
+int ConvertStdin(std::string (*convert)(std::string_view line), bool readWindows1252) {
+    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines = platform::text::SplitLines(input);
+    std::string output;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        const bool cr = !line.empty() && line.back() == '\r';
+        if (cr) line.remove_suffix(1);
+        std::string decoded;
+        if (readWindows1252 && !platform::text::IsValidUtf8(line)) {
+            decoded = platform::text::Windows1252ToUtf8(line);
+            line = decoded;
+        }
+        output += convert(line);
+        if (cr) output += '\r';
+        if (i + 1 < lines.size()) output += '\n';
+    }
+    std::fwrite(output.data(), 1, output.size(), stdout);
+    return EXIT_OK;
+}
+
+std::vector<std::string> ReadResourceLines(const char* name) {
+    auto text = platform::Resources::LoadText(name);
+    return text ? platform::text::SplitLines(*text) : std::vector<std::string>{};
+}
+
+}  // namespace
+
+int RunLegacyToUnicode(const ToolArgs&) {
+    return ConvertStdin(platform::text::LegacyKhmerToUnicode, true);
+}
+
+int RunUnicodeToLegacy(const ToolArgs&) {
+    return ConvertStdin(platform::text::UnicodeToLegacyKhmer, false);
+}
+
+int RunLegacyTable(const ToolArgs& args) {
+    auto options = ParseOptions(args, {"--tsv", "--out"});
+    if (!options || !options->positional.empty())
+        return Usage("legacytable [--tsv FILE] [--out FILE]");
+    const std::string tsvPath = options->named.count("--tsv")
+                                    ? options->named["--tsv"]
+                                    : "../shared/data/legacy-khmer-map.tsv";
+    const std::string outPath = options->named.count("--out")
+                                    ? options->named["--out"]
+                                    : "platform/text/legacy_khmer_table.inc";
+    auto tsv = ReadOrComplain(tsvPath);
+    if (!tsv) return EXIT_FAILED;
+    std::string error;
+    auto table = GenerateLegacyKhmerTable(*tsv, &error);
+    if (!table) {
+        std::fprintf(stderr, "velunor-tools: %s: %s\n", tsvPath.c_str(), error.c_str());
+        return EXIT_FAILED;
+    }
+    if (!WriteOrComplain(outPath, *table)) return EXIT_FAILED;
+    std::printf("wrote %s from %s\n", outPath.c_str(), tsvPath.c_str());
+    return EXIT_OK;
+}
+
+int RunGenLevel(const ToolArgs& args) {
+    auto options = ParseOptions(args, {"--seed", "--pool"});
+    if (!options || !options->positional.empty()) return Usage("genlevel [--seed S] [--pool FILE]");
+    platform::HeadlessHost host;
+    if (options->named.count("--seed")) {
+        auto seed = ParseNumber(options->named["--seed"]);
+        if (!seed) return Usage("genlevel [--seed S] [--pool FILE]   (S: a whole number)");
+        platform::Random::InitState(*seed);
+    }
+    std::optional<std::string> pool;
+    if (options->named.count("--pool") && !(pool = ReadOrComplain(options->named["--pool"])))
+        return EXIT_FAILED;
+
+    RegisterToolScenes(host.engine());
+    host.engine().LoadSceneNow(GEN_LEVEL_SCENE);
+    auto* gen = platform::GameObject::Find("GenLevel")->GetComponent<GenLevel>();
+    gen->poolText = pool;
+    host.RunFrames(1);
+    if (platform::Debug::Contains("MyData is null")) {
+        std::fprintf(stderr,
+                     "velunor-tools: no word list: give --pool FILE, or put total_list.txt in %s\n",
+                     platform::PersistentDataPath().c_str());
+        return EXIT_FAILED;
+    }
+    std::size_t drawn = 0;
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        auto text = platform::ReadFileText(
+            platform::JoinPath(platform::PersistentDataPath(), std::to_string(level) + ".txt"));
+        if (text && !text->empty()) drawn += platform::text::SplitLines(*text).size();
+    }
+    std::printf("wrote 1.txt ... %d.txt (%zu words) to %s; %zu words left in the pool\n",
+                LEVEL_COUNT, drawn, platform::PersistentDataPath().c_str(), gen->words.size());
+    return EXIT_OK;
+}
+
+int RunFilter(const ToolArgs& args) {
+    auto options = ParseOptions(args, {"--out"});
+    if (!options || options->positional.size() != 1) return Usage("filter FILE [--out FILE]");
+    auto source = ReadOrComplain(options->positional[0]);
+    if (!source) return EXIT_FAILED;
+    platform::HeadlessHost host;
+    RegisterToolScenes(host.engine());
+    host.engine().LoadSceneNow(TEST_CONTROLLER_SCENE);
+    auto* filter = platform::GameObject::Find("TestController")->GetComponent<TestController>();
+    filter->sourceText = source;
+    if (options->named.count("--out")) filter->outputPath = options->named["--out"];
+    host.RunFrames(1);
+    if (!platform::Debug::Contains("Done")) return EXIT_FAILED;
+    std::printf("kept %zu of %zu lines in %s\n", filter->goodList.size(),
+                platform::text::SplitLines(*source).size(),
+                (filter->outputPath ? *filter->outputPath : TestController::OutputPath()).c_str());
+    return EXIT_OK;
+}
+
+int RunProvider(const ToolArgs& args) {
+    auto count = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
+    if (!count || *count > 0x7FFFFFFF)
+        return Usage("provider N   (N: a whole number; 0 tries the whole list)");
+    platform::HeadlessHost host;
+    auto* provider = platform::GameObject::Create("WordProvider")->AddComponent<KRO_WordProvider>();
+    provider->LoadAndGenerateWord(static_cast<std::int32_t>(*count));
+    return platform::Debug::Contains("MyData is null") ? EXIT_FAILED : EXIT_OK;
+}
+
+int RunKhmerLevels(const ToolArgs& args) {
+    constexpr const char* USAGE =
+        "khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--out FILE] [--seed S] [--review "
+        "FILE]";
+    auto options =
+        ParseOptions(args, {"--data", "--exclude", "--long", "--out", "--seed", "--review"});
+    if (!options || !options->positional.empty()) return Usage(USAGE);
+    auto named = [&](const char* name, const char* fallback) {
+        return options->named.count(name) ? options->named[name] : std::string(fallback);
+    };
+    const std::string data = named("--data", "../shared/data");
+    std::uint64_t seed = KHMER_LEVELS_SEED;
+    if (options->named.count("--seed")) {
+        auto parsed = ParseNumber(options->named["--seed"]);
+        if (!parsed) return Usage(USAGE);
+        seed = *parsed;
+    }
+    KhmerLevelSources sources;
+    auto ranked = ReadOrComplain(platform::JoinPath(data, "khmer-words-ranked.tsv"));
+    auto longList = ReadOrComplain(platform::JoinPath(data, "khmer-words-long.txt"));
+    auto excluded = ReadOrComplain(named("--exclude", "core/tools/data/khmer_excluded.txt"));
+    auto longKept = ReadOrComplain(named("--long", "core/tools/data/khmer_long_kept.txt"));
+    if (!ranked || !longList || !excluded || !longKept) return EXIT_FAILED;
+    sources.rankedTsv = std::move(*ranked);
+    sources.longWordList = std::move(*longList);
+    sources.excluded = std::move(*excluded);
+    sources.longKept = std::move(*longKept);
+    sources.specialChar = ReadResourceLines("special_char");
+    sources.characters = ReadResourceLines("characters");
+
+    std::string error;
+    auto levels = BuildKhmerLevels(sources, seed, &error);
+    if (!levels) {
+        std::fprintf(stderr, "velunor-tools: %s\n", error.c_str());
+        return EXIT_FAILED;
+    }
+    const std::string out = named("--out", "resources/level-data.json");
+    if (!WriteOrComplain(out, KhmerLevelsJson(*levels))) return EXIT_FAILED;
+    if (options->named.count("--review") &&
+        !WriteOrComplain(options->named["--review"], KhmerLevelsReview(*levels)))
+        return EXIT_FAILED;
+
+    std::printf("wrote %s (seed %llu)\nlevel sizes:", out.c_str(),
+                static_cast<unsigned long long>(seed));
+    for (const auto& level : levels->levels) std::printf(" %zu", level.size());
+    std::printf("\nlength: wanted/chosen:");
+    for (std::size_t k = 0; k < levels->wanted.size(); ++k)
+        std::printf(" %zu: %d/%d", k + SHORTEST_LEVEL_WORD, levels->wanted[k], levels->chosen[k]);
+    std::printf("\ncut into a tile that starts with a mark (left out): %zu\n",
+                levels->badTiles.size());
+    for (const KhmerLevelWord& w : levels->badTiles)
+        std::printf("  %s  %s\n", w.unicode.c_str(), w.legacy.c_str());
+    std::printf("changed by the trip to Limon and back (left out): %zu\n",
+                levels->lostInConversion.size());
+    for (const KhmerLevelWord& w : levels->lostInConversion)
+        std::printf("  %s  %s\n", w.unicode.c_str(), w.legacy.c_str());
+    if (!levels->keptButNotListed.empty()) {
+        std::printf("in the long-list choice but not in the long list (ignored): %zu\n",
+                    levels->keptButNotListed.size());
+        for (const std::string& w : levels->keptButNotListed) std::printf("  %s\n", w.c_str());
+    }
+    return EXIT_OK;
+}
+
+}  // namespace Velunor::Tools
