@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/reachability.h"
+#include "platform/services/sdk_delivery.h"
 
 namespace platform {
 namespace {
@@ -18,15 +19,7 @@ constexpr float INIT_SECONDS = 0.3f;
 // After a watched ad has run to its end the player needs a moment to find the close button.
 constexpr float END_CARD_SECONDS = 0.5f;
 constexpr double TIME_EPSILON = 1e-6;
-constexpr std::size_t MAX_CALLS = 100000;
 constexpr const char* DISPATCHER_NAME = "AdMobSdk";
-
-struct Pending {
-    double due = 0;
-    std::uint64_t frame = 0;  // frame in which it was queued: delivery waits for a later one
-    std::uint64_t order = 0;
-    std::function<void()> action;
-};
 
 struct Session {
     AdMobShownAd::Format format = AdMobShownAd::Format::Interstitial;
@@ -42,25 +35,23 @@ struct Session {
 
 // What belongs to one run of the engine; it goes when the engine does.
 struct Run {
-    std::vector<Pending> pending;
     std::optional<Session> session;
     RequestConfiguration configuration;
     std::vector<std::weak_ptr<BannerView>> banners;
 };
 
-struct State final : FrameService {
+struct State;
+State& S();
+
+struct State {
     AdMobSimulation::Steering steering;
     int failuresLeft = 0;
-    std::vector<std::string> calls;
     std::string appId;
     bool appIdWarned = false;
     Run run;
-    Engine* engine = nullptr;
-    GameObject* dispatcher = nullptr;
-    std::uint64_t nextOrder = 0;
 
-    void OnFrame() override;
     void StepSession(double now);
+    SdkDelivery delivery{DISPATCHER_NAME, [](double now) { S().StepSession(now); }, [] { S().run = Run{}; }};
 };
 
 State& S() {
@@ -68,69 +59,12 @@ State& S() {
     return state;
 }
 
-// Lives on the kept dispatcher object; when the engine (or anyone) removes the object, the run's
-// pending work goes with it, so a later engine starts clean.
-class AdMobDispatcher final : public Component {
-public:
-    ~AdMobDispatcher() override {
-        State& s = S();
-        if (s.engine) s.engine->RemoveFrameService(&s);
-        s.engine = nullptr;
-        s.dispatcher = nullptr;
-        s.run = Run{};
-    }
-};
-
-bool Attach() {
-    State& s = S();
-    Engine* e = Engine::Current();
-    if (!e) return false;
-    if (s.engine == e && s.dispatcher) return true;
-    GameObject* object = GameObject::Create(DISPATCHER_NAME);
-    object->AddComponent<AdMobDispatcher>();
-    GameObject::DontDestroyOnLoad(object);
-    s.engine = e;
-    s.dispatcher = object;
-    e->AddFrameService(&s);
-    return true;
-}
-
-void Record(std::string call) {
-    auto& calls = S().calls;
-    if (calls.size() >= MAX_CALLS) calls.erase(calls.begin(), calls.begin() + static_cast<long>(calls.size() / 2));
-    calls.push_back(std::move(call));
-}
-
-double Now() { return Time::unscaledTime(); }
-
+bool Attach() { return S().delivery.Attach(); }
+void Record(std::string call) { S().delivery.Record(std::move(call)); }
+double Now() { return SdkDelivery::Now(); }
 // Runs `action` on the main thread, `seconds` of real time from now and never before the next
-// frame. Without a running engine nothing could deliver it, so it is dropped.
-void Queue(float seconds, std::function<void()> action) {
-    if (!Attach()) return;
-    State& s = S();
-    s.run.pending.push_back({Now() + std::max(0.0f, seconds), Time::FrameCount(), ++s.nextOrder, std::move(action)});
-}
-
-void State::OnFrame() {
-    double now = Now();
-    std::uint64_t frame = Time::FrameCount();
-    std::vector<Pending> due;
-    auto& pending = run.pending;
-    for (auto it = pending.begin(); it != pending.end();) {
-        if (frame > it->frame && now + TIME_EPSILON >= it->due) {
-            due.push_back(std::move(*it));
-            it = pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (Pending& p : due)
-        if (p.action) p.action();
-    StepSession(now);
-}
+// frame; without a running engine nothing could deliver it, so it is dropped.
+void Queue(float seconds, std::function<void()> action) { S().delivery.Queue(seconds, std::move(action)); }
 
 void State::StepSession(double now) {
     if (!run.session) return;
@@ -439,20 +373,20 @@ std::vector<AdMobBannerOnScreen> AdMobSimulation::VisibleBanners() {
     return out;
 }
 
-const std::vector<std::string>& AdMobSimulation::Calls() { return S().calls; }
+const std::vector<std::string>& AdMobSimulation::Calls() { return S().delivery.Calls(); }
 
 std::size_t AdMobSimulation::CountCalls(std::string_view call) {
-    const auto& calls = S().calls;
+    const auto& calls = S().delivery.Calls();
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
-void AdMobSimulation::ClearCalls() { S().calls.clear(); }
+void AdMobSimulation::ClearCalls() { S().delivery.ClearCalls(); }
 
 void AdMobSimulation::Reset() {
     State& s = S();
     SetSteering(Steering{});
-    s.calls.clear();
-    s.run.pending.clear();
+    s.delivery.ClearCalls();
+    s.delivery.DropPending();
     s.run.session.reset();
     s.run.configuration = {};
 }

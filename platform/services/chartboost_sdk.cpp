@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/reachability.h"
+#include "platform/services/sdk_delivery.h"
 
 namespace platform {
 namespace {
@@ -15,18 +16,10 @@ namespace {
 constexpr float INIT_SECONDS = 0.5f;
 constexpr float END_CARD_SECONDS = 0.5f;
 constexpr double TIME_EPSILON = 1e-6;
-constexpr std::size_t MAX_CALLS = 100000;
 constexpr const char* DISPATCHER_NAME = "ChartboostSdk";
 constexpr const char* SDK_VERSION = "8.4.3 (stand-in)";
 
 using Format = ChartboostShownAd::Format;
-
-struct Pending {
-    double due = 0;
-    std::uint64_t frame = 0;
-    std::uint64_t order = 0;
-    std::function<void()> action;
-};
 
 struct Slot {
     enum class State { Empty, Loading, Cached } state = State::Empty;
@@ -43,24 +36,22 @@ struct Session {
 };
 
 struct Run {
-    std::vector<Pending> pending;
     std::optional<Session> session;
     bool started = false;
     bool initialized = false;
     std::map<std::pair<Format, CBLocation>, Slot> slots;
 };
 
-struct State final : FrameService {
+struct State;
+State& S();
+
+struct State {
     ChartboostSimulation::Steering steering;
     int failuresLeft = 0;
-    std::vector<std::string> calls;
     Run run;
-    Engine* engine = nullptr;
-    GameObject* dispatcher = nullptr;
-    std::uint64_t nextOrder = 0;
 
-    void OnFrame() override;
     void StepSession(double now);
+    SdkDelivery delivery{DISPATCHER_NAME, [](double now) { S().StepSession(now); }, [] { S().run = Run{}; }};
 };
 
 State& S() {
@@ -68,44 +59,12 @@ State& S() {
     return state;
 }
 
-class ChartboostDispatcher final : public Component {
-public:
-    ~ChartboostDispatcher() override {
-        State& s = S();
-        if (s.engine) s.engine->RemoveFrameService(&s);
-        s.engine = nullptr;
-        s.dispatcher = nullptr;
-        s.run = Run{};
-    }
-};
-
-bool Attach() {
-    State& s = S();
-    Engine* e = Engine::Current();
-    if (!e) return false;
-    if (s.engine == e && s.dispatcher) return true;
-    GameObject* object = GameObject::Create(DISPATCHER_NAME);
-    object->AddComponent<ChartboostDispatcher>();
-    GameObject::DontDestroyOnLoad(object);
-    s.engine = e;
-    s.dispatcher = object;
-    e->AddFrameService(&s);
-    return true;
-}
-
-void Record(std::string call) {
-    auto& calls = S().calls;
-    if (calls.size() >= MAX_CALLS) calls.erase(calls.begin(), calls.begin() + static_cast<long>(calls.size() / 2));
-    calls.push_back(std::move(call));
-}
-
-double Now() { return Time::unscaledTime(); }
-
-void Queue(float seconds, std::function<void()> action) {
-    if (!Attach()) return;
-    State& s = S();
-    s.run.pending.push_back({Now() + std::max(0.0f, seconds), Time::FrameCount(), ++s.nextOrder, std::move(action)});
-}
+bool Attach() { return S().delivery.Attach(); }
+void Record(std::string call) { S().delivery.Record(std::move(call)); }
+double Now() { return SdkDelivery::Now(); }
+// Runs `action` on the main thread, `seconds` of real time from now and never before the next
+// frame; without a running engine nothing could deliver it, so it is dropped.
+void Queue(float seconds, std::function<void()> action) { S().delivery.Queue(seconds, std::move(action)); }
 
 const char* FormatName(Format format) { return format == Format::RewardedVideo ? "RewardedVideo" : "Interstitial"; }
 
@@ -213,27 +172,6 @@ void CloseSession(const Session& ended) {
         Chartboost::didDismissInterstitial.Raise(ended.location);
         Chartboost::didCloseInterstitial.Raise(ended.location);
     }
-}
-
-void State::OnFrame() {
-    double now = Now();
-    std::uint64_t frame = Time::FrameCount();
-    std::vector<Pending> due;
-    auto& pending = run.pending;
-    for (auto it = pending.begin(); it != pending.end();) {
-        if (frame > it->frame && now + TIME_EPSILON >= it->due) {
-            due.push_back(std::move(*it));
-            it = pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (Pending& p : due)
-        if (p.action) p.action();
-    StepSession(now);
 }
 
 void State::StepSession(double now) {
@@ -386,20 +324,20 @@ bool ChartboostSimulation::CloseShownAd() {
     return true;
 }
 
-const std::vector<std::string>& ChartboostSimulation::Calls() { return S().calls; }
+const std::vector<std::string>& ChartboostSimulation::Calls() { return S().delivery.Calls(); }
 
 std::size_t ChartboostSimulation::CountCalls(std::string_view call) {
-    const auto& calls = S().calls;
+    const auto& calls = S().delivery.Calls();
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
-void ChartboostSimulation::ClearCalls() { S().calls.clear(); }
+void ChartboostSimulation::ClearCalls() { S().delivery.ClearCalls(); }
 
 void ChartboostSimulation::Reset() {
     State& s = S();
     SetSteering(Steering{});
-    s.calls.clear();
-    s.run.pending.clear();
+    s.delivery.ClearCalls();
+    s.delivery.DropPending();
     s.run.session.reset();
     s.run.slots.clear();
 }
