@@ -5,5 +5,4 @@ VELUNOR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$VELUNOR_ROOT/scripts/setup.sh"
 velunor_install_packages
 velunor_build "$VELUNOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVELUNOR_TESTS=OFF >&2
-if [ $# -eq 0 ]; then set -- --headless --lang km --level 1; fi
 exec "$VELUNOR_ROOT/build/release/app/velunor" "$@"

@@ -1,18 +1,29 @@
 #include "app/autoplay.h"
 
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "ads/ad_setup.h"
 #include "core/game_system.h"
-#include "platform/engine/debug.h"
+#include "core/locale.h"
+#include "core/words.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/headless/headless_host.h"
+#include "platform/net/reachability.h"
+#include "platform/store/data_folder.h"
+#include "platform/text/legacy_khmer.h"
+#include "platform/text/utf8.h"
 #include "scenes/round_player.h"
 
 namespace {
 
-constexpr int EXIT_VICTORY = 0;
+constexpr int EXIT_DONE = 0;
 constexpr int EXIT_GAME_OVER = 1;
-constexpr int EXIT_NOT_OPENED = 3;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_STUCK = 3;
 
 std::string Joined(const std::vector<std::string>& pieces) {
     std::string out;
@@ -39,34 +50,243 @@ std::string Number(float value) {
     return std::to_string(value);
 }
 
-}  // namespace
+const char* LanguageName(bool khmer) {
+    return khmer ? "Khmer" : "English";
+}
 
-int RunAutoplay(const AutoplayOptions& options) {
-    const bool khmer = options.lang != "en";
-    std::FILE* out = options.out ? options.out : stdout;
-    platform::HeadlessHost host;
-    if (options.seed) platform::Random::InitState(*options.seed);
+// Prints each word as the bot finishes with it, numbered from 1 in each stage.
+std::function<void(const Velunor::WordReport&)> WordPrinter(std::FILE* out) {
+    return [out, number = 0](const Velunor::WordReport& word) mutable {
+        // Khmer words are kept in the legacy font code; the reading in Unicode follows them.
+        std::string reading;
+        if (KRO_Locale::IsKm()) reading = " (" + platform::text::LegacyKhmerToUnicode(word.word) + ")";
+        std::fprintf(out, "word %d: %s%s  pieces %s  swaps %zu: %s%s\n", ++number, word.word.c_str(),
+                     reading.c_str(), Joined(word.pieces).c_str(), word.swaps.size(),
+                     SwapsText(word.swaps).c_str(), word.solved ? "" : "  (not solved)");
+    };
+}
 
-    std::string error;
-    if (!Velunor::OpenStage(host, khmer, options.level, &error)) {
-        std::fprintf(out, "autoplay: %s\n", error.c_str());
-        return EXIT_NOT_OPENED;
-    }
-    std::fprintf(out, "%s stage %d: %zu words\n", khmer ? "Khmer" : "English", options.level,
-                 GameSystem::Instance()->wordsWithHints.size());
-
-    Velunor::RoundPlayer player(host);
-    if (!player.TapStart()) std::fprintf(out, "autoplay: no start panel to tap\n");
-    int number = 0;
-    Velunor::RoundOutcome outcome = player.PlayToEnd([&](const Velunor::WordReport& word) {
-        std::fprintf(out, "word %d: %s  pieces %s  swaps %zu: %s%s\n", ++number, word.word.c_str(),
-                     Joined(word.pieces).c_str(), word.swaps.size(), SwapsText(word.swaps).c_str(),
-                     word.solved ? "" : "  (not solved)");
-    });
+void PrintOutcome(std::FILE* out, const Velunor::RoundOutcome& outcome) {
     std::fprintf(out,
                  "%s: score %s, medals %s, unlocked level %d (%zu frames, %.1f s of game time)\n",
                  outcome.victory ? "victory" : "game over", Number(outcome.score).c_str(),
                  Number(outcome.medals).c_str(), outcome.unlockedLevel,
                  static_cast<std::size_t>(outcome.frames), outcome.gameSeconds);
-    return outcome.victory ? EXIT_VICTORY : EXIT_GAME_OVER;
+}
+
+int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
+    const bool khmer = options.lang != "en";
+    const int level = options.level.value_or(1);
+    platform::HeadlessHost host;
+    if (options.seed) platform::Random::InitState(*options.seed);
+
+    std::string error;
+    if (!Velunor::OpenStage(host, khmer, level, &error)) {
+        std::fprintf(out, "autoplay: %s\n", error.c_str());
+        return EXIT_STUCK;
+    }
+    std::fprintf(out, "%s stage %d: %zu words\n", LanguageName(khmer), level,
+                 GameSystem::Instance()->wordsWithHints.size());
+
+    Velunor::RoundPlayer player(host);
+    if (!player.TapStart()) std::fprintf(out, "autoplay: no start panel to tap\n");
+    Velunor::RoundOutcome outcome = player.PlayToEnd(WordPrinter(out));
+    PrintOutcome(out, outcome);
+    return outcome.victory ? EXIT_DONE : EXIT_GAME_OVER;
+}
+
+int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
+    const bool khmer = options.lang != "en";
+    platform::HeadlessHost host;
+    if (options.seed) platform::Random::InitState(*options.seed);
+    Velunor::GameFlowPlayer flow(host, khmer);
+
+    // A run the app itself ends (the back key twice) ends here too, cleanly.
+    auto stopped = [&] {
+        if (flow.quit()) {
+            std::fprintf(out, "the app was closed\n");
+            return EXIT_DONE;
+        }
+        std::fprintf(out, "autoplay: %s\n", flow.error().c_str());
+        return EXIT_STUCK;
+    };
+
+    if (!flow.StartApp() || !flow.ChooseLanguage() || !flow.OpenUnlockedStage()) return stopped();
+    for (int i = 1; i <= options.stages; ++i) {
+        GameSystem* context = GameSystem::Instance();
+        std::fprintf(out, "%s stage %d (%d of %d): %zu words\n", LanguageName(khmer),
+                     context->currentLevel, i, options.stages, context->wordsWithHints.size());
+        Velunor::RoundOutcome outcome = flow.PlayStage(WordPrinter(out));
+        if (!flow.error().empty() || flow.quit()) return stopped();
+        PrintOutcome(out, outcome);
+        if (i < options.stages && !flow.GoOn()) return stopped();
+    }
+    if (!flow.Quit()) return stopped();
+    std::fprintf(out, "back to the start menu; the back key twice closed the app\n");
+    return EXIT_DONE;
+}
+
+int PrintLevelWords(const AutoplayOptions& options, std::FILE* out) {
+    const bool khmer = options.lang != "en";
+    const int level = options.level.value_or(1);
+    platform::HeadlessHost host;
+    platform::GameObject::Create("KRO_Locale")->AddComponent<KRO_Locale>();
+    KRO_Locale::Set(khmer ? Locale::KM : Locale::EN);
+    if (khmer) platform::GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+    GameSystem* context = GameSystem::Instance();
+    if (khmer)
+        context->LoadAndGenerateWord(std::to_string(level));
+    else
+        context->LoadAndGenerateWord(level);
+    context->currentLevel = level;
+
+    std::fprintf(out, "%s level %d of %d: %zu words\n", LanguageName(khmer), level,
+                 context->maxLevel, context->wordsWithHints.size());
+    int n = 0;
+    for (const auto& w : context->wordsWithHints) {
+        int length = khmer ? context->kroStringService->GetLength(w.word)
+                           : static_cast<int>(platform::text::Utf16Length(w.word));
+        std::fprintf(out, "%2d  %-16s length %d", ++n, w.word.c_str(), length);
+        if (!w.textHint.empty()) std::fprintf(out, "  hint: %s", w.textHint.c_str());
+        std::fprintf(out, "\n");
+    }
+    return EXIT_DONE;
+}
+
+// ---- the command line ---------------------------------------------------------------------------
+
+struct CommandLine {
+    AutoplayOptions play;
+    bool stagesGiven = false;
+    bool words = false;
+    bool help = false;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> resources;
+    std::optional<std::string> ads;
+    std::optional<std::optional<bool>> network;  // set: the override to apply (nullopt: auto)
+    std::string error;
+};
+
+bool ParseInt(const std::string& text, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < -1000000 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+CommandLine Parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    for (std::size_t i = 0; i < args.size() && c.error.empty(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        auto value = [&] {
+            if (i + 1 >= args.size()) {
+                c.error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        int n = 0;
+        if (a == "--headless") {
+            // The only way the game runs until it has a window.
+        } else if (a == "--help" || a == "-h") {
+            c.help = true;
+        } else if (a == "--words") {
+            c.words = true;
+        } else if (a == "--lang") {
+            if (!value()) break;
+            if (v != "km" && v != "en") c.error = "--lang takes km or en";
+            c.play.lang = v;
+        } else if (a == "--autoplay") {
+            if (!value()) break;
+            if (!ParseInt(v, n) || n < 1)
+                c.error = "--autoplay takes a number of stages, 1 or more";
+            c.play.stages = n;
+            c.stagesGiven = true;
+        } else if (a == "--level") {
+            if (!value()) break;
+            if (!ParseInt(v, n) || n < 1) c.error = "--level takes a level number, 1 or more";
+            c.play.level = n;
+        } else if (a == "--data-dir") {
+            if (value()) c.dataDir = v;
+        } else if (a == "--resources") {
+            if (value()) c.resources = v;
+        } else if (a == "--seed") {
+            if (!value()) break;
+            if (!ParseInt(v, n)) c.error = "--seed takes a whole number";
+            c.play.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--ads") {
+            if (value()) c.ads = v;
+        } else if (a == "--network") {
+            if (!value()) break;
+            if (v == "on")
+                c.network = std::optional<bool>(true);
+            else if (v == "off")
+                c.network = std::optional<bool>(false);
+            else if (v == "auto")
+                c.network = std::optional<bool>();
+            else
+                c.error = "--network takes on, off or auto";
+        } else {
+            c.error = "unknown option " + a;
+        }
+    }
+    if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
+        c.error = "--autoplay plays through the menus; --level opens one stage directly: use one";
+    return c;
+}
+
+void Usage(std::FILE* to) {
+    std::fprintf(
+        to,
+        "usage: velunor [--headless] [--lang km|en] [--autoplay N | --level N [--words]]\n"
+        "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
+        "               [--network on|off|auto]\n"
+        "  There is no window yet: the game runs headless, played by a bot that taps what a\n"
+        "  player taps. It starts at the loading screen, picks the language on its panel and\n"
+        "  plays N stages (default 3) one after another through the menus, printing each word\n"
+        "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
+        "  the back key twice (exit code 0; 3 when a screen it waits for does not come).\n"
+        "  --level N opens that one stage directly instead (exit code 0 victory, 1 game over,\n"
+        "  3 the stage has no words); with --words it only prints the level's words in play\n"
+        "  order with their measured lengths.\n"
+        "  --ads steers the simulated ad networks, e.g. admob=empty,chartboost=fill,viewer=early\n"
+        "  (keys admob, chartboost, viewer, load, length); --network overrides whether the\n"
+        "  device seems to be online.\n");
+}
+
+}  // namespace
+
+int RunAutoplay(const AutoplayOptions& options) {
+    std::FILE* out = options.out ? options.out : stdout;
+    return options.level ? PlayOneStage(options, out) : PlayThroughMenus(options, out);
+}
+
+int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    CommandLine c = Parse(args);
+    if (!c.error.empty()) {
+        std::fprintf(err, "velunor: %s\n", c.error.c_str());
+        Usage(err);
+        return EXIT_USAGE;
+    }
+    if (c.help) {
+        Usage(out);
+        return EXIT_DONE;
+    }
+    if (c.ads) {
+        std::string refused = ConfigureAdSimulation(*c.ads);
+        if (!refused.empty()) {
+            std::fprintf(err, "velunor: %s\n", refused.c_str());
+            return EXIT_USAGE;
+        }
+    }
+    if (c.network) platform::Network::SetOverride(*c.network);
+    if (c.dataDir) platform::SetPersistentDataPath(*c.dataDir);
+    if (c.resources) platform::SetDataPath(*c.resources);
+
+    c.play.out = out;
+    if (c.words) return PrintLevelWords(c.play, out);
+    return RunAutoplay(c.play);
 }

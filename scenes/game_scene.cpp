@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/game_object.h"
 #include "platform/ui/animation.h"
@@ -14,7 +15,11 @@
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "round/vln_words.h"
+#include "scenes/menu_scenes.h"
+#include "scenes/menu_widgets.h"
 #include "scenes/synth_clips.h"
+#include "screens/load_level.h"
+#include "screens/select_button.h"
 
 #if __has_include("ads/ad_setup.h")
 #include "ads/ad_setup.h"
@@ -60,6 +65,11 @@ constexpr float CLIP_IDLE = 0.2f;
 constexpr float CLIP_CORRECT = 0.45f;
 constexpr float ICE_EFFECT_SECONDS = 0.6f;
 
+// How long the end-screen and pause-menu buttons wait before the scene changes: long enough for
+// the click to sound and the press to show, short enough that the next round seems to follow
+// the tap at once (a level button of the map waits 0.2 s).
+constexpr float PANEL_LOAD_DELAY = 0.3f;
+
 // The languages differ in fonts and texts only.
 struct SceneTexts {
     bool khmer = false;
@@ -73,6 +83,9 @@ struct SceneTexts {
     const char* gameOverScore = "TIME IS UP";
     const char* victory = "STAGE CLEAR";
     const char* endKeys = "Enter: play again    Esc: menu";
+    const char* next = "NEXT";
+    const char* replay = "REPLAY";
+    const char* menu = "MENU";
     const char* watch = "WATCH";
     const char* close = "CLOSE";
     const char* offerIce = "Watch a video for 3 ice boosters?";
@@ -94,6 +107,9 @@ SceneTexts KhmerTexts() {
     t.gameOver = "អស់ម៉ោង";
     t.gameOverScore = "";
     t.victory = "ជោគជ័យ";
+    t.next = "បន្ទាប់";
+    t.replay = "លេងម្ដងទៀត";
+    t.menu = "ម៉ឺនុយ";
     t.watch = "មើលវីដេអូ";
     t.close = "បិទ";
     t.offerIce = "មើលវីដេអូដើម្បីទទួលបានទឹកកក ៣";
@@ -195,17 +211,46 @@ GameObject* Panel(const std::string& name, GameObject* canvas, bool shown) {
 }
 
 GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const SceneTexts& t,
-                            const char* offer, std::function<void()> watch,
+                            const char* offer, GameObject* soundSource, std::function<void()> watch,
                             std::function<void()> close) {
     GameObject* panel = Panel(name, canvas, false);
     GameObject* card = Node("Card", panel, {0, 0, 0}, {900, 620});
     AddImage(card, CARD, platform::Image::Shape::RoundedRect);
     LabelNode("Text", card, {0, 150, 0}, {820, 200}, offer, 48, t.uiFont);
-    ButtonNode("ButtonWatch", card, {-190, -170, 0}, {320, 130}, t.watch, t.uiFont, ACCENT,
-               std::move(watch));
-    ButtonNode("ButtonClose", card, {190, -170, 0}, {320, 130}, t.close, t.uiFont, BUTTON_CLOSE,
-               std::move(close));
+    menus::AddClickSound(ButtonNode("ButtonWatch", card, {-190, -170, 0}, {320, 130}, t.watch,
+                                    t.uiFont, ACCENT, std::move(watch)),
+                         soundSource);
+    menus::AddClickSound(ButtonNode("ButtonClose", card, {190, -170, 0}, {320, 130}, t.close,
+                                    t.uiFont, BUTTON_CLOSE, std::move(close)),
+                         soundSource);
     return panel;
+}
+
+void CollectButtons(GameObject* o, std::vector<platform::Button*>& out) {
+    for (platform::Button* b : o->GetComponents<platform::Button>()) out.push_back(b);
+    for (GameObject* child : o->Children()) CollectButtons(child, out);
+}
+
+// A panel button that leaves the round through the scene loader, with the click sound. Once one
+// of them is pressed the whole panel stops taking presses: a second tap on "next level" before
+// the scene has changed would count the level on twice, and "resume" must not wake a round
+// that is on its way out.
+GameObject* LoaderButton(const std::string& name, GameObject* panel, Vec3 at, Vec2 size,
+                         const std::string& caption, platform::FontRole font, Color color,
+                         GameObject* soundSource, const std::string& levelName,
+                         void (Velunor::VLNLoadLevel::*action)()) {
+    GameObject* o = ButtonNode(name, panel, at, size, caption, font, color, nullptr);
+    auto* loader = o->AddComponent<Velunor::VLNLoadLevel>();
+    loader->loadDelay = PANEL_LOAD_DELAY;
+    loader->levelName = levelName;
+    o->GetComponent<platform::Button>()->onClick.Subscribe([loader, panel, action] {
+        std::vector<platform::Button*> buttons;
+        CollectButtons(panel, buttons);
+        for (platform::Button* b : buttons) b->interactable = false;
+        (loader->*action)();
+    });
+    menus::AddClickSound(o, soundSource);
+    return o;
 }
 
 void BuildRound(const SceneTexts& t) {
@@ -243,11 +288,12 @@ void BuildRound(const SceneTexts& t) {
     GameObject* medal = Node("MedalIcon", canvas, {290, 860, 0}, {110, 110});
     AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
     LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui, TILE_TEXT);
-    ButtonNode("ButtonPause", canvas, {450, 860, 0}, {110, 110}, "II", platform::FontRole::Ui,
-               BUTTON_CLOSE, [controller] {
-                   // Like the pause key: nothing to pause once the round has ended.
-                   if (!controller->isGameOver) controller->Pause(true);
-               });
+    // Like the pause key: nothing to pause once the round has ended.
+    GameObject* pause = ButtonNode("ButtonPause", canvas, {450, 860, 0}, {110, 110}, "II",
+                                   platform::FontRole::Ui, BUTTON_CLOSE, [controller] {
+                                       if (!controller->isGameOver) controller->Pause(true);
+                                   });
+    menus::AddClickSound(pause, sound);
 
     // Countdown.
     GameObject* timer = Node("TimerIcon", canvas, {0, 620, 0}, {250, 250});
@@ -269,6 +315,7 @@ void BuildRound(const SceneTexts& t) {
     GameObject* gift =
         ButtonNode("ButtonGift", canvas, {330, 560, 0}, {150, 150}, "GIFT", platform::FontRole::Ui,
                    ACCENT, [controller] { controller->ShowVideoCanvasForGift(); });
+    menus::AddClickSound(gift, sound);
     gift->SetActive(false);
 
     // The board.
@@ -338,44 +385,73 @@ void BuildRound(const SceneTexts& t) {
     iceEffect->SetActive(false);
 
     // Panels, drawn over everything.
+    const std::string menuScene = t.khmer ? START_MENU_SCENE_KM : START_MENU_SCENE_EN;
+    const Vec2 panelButton{300, 150};
+
     GameObject* startCanvas = Panel("StartCanvas", canvas, true);
     LabelNode("Title", startCanvas, {0, 200, 0}, {900, 200}, t.start, 64, t.uiFont);
-    ButtonNode("ButtonStart", startCanvas, {0, -100, 0}, {420, 160}, "▶", platform::FontRole::Ui,
-               ACCENT, [controller, startCanvas] {
-                   startCanvas->SetActive(false);
-                   controller->Unpause();
-               });
+    GameObject* start = ButtonNode("ButtonStart", startCanvas, {0, -100, 0}, {420, 160}, "▶",
+                                   platform::FontRole::Ui, ACCENT, [controller, startCanvas] {
+                                       startCanvas->SetActive(false);
+                                       controller->Unpause();
+                                   });
+    menus::AddClickSound(start, sound);
 
     GameObject* pauseCanvas = Panel("PauseCanvas", canvas, false);
     LabelNode("Title", pauseCanvas, {0, 200, 0}, {900, 200}, t.paused, 72, t.uiFont);
-    ButtonNode("ButtonResume", pauseCanvas, {0, -100, 0}, {420, 160}, t.resume, t.uiFont, ACCENT,
-               [controller] { controller->Unpause(); });
+    GameObject* resume = ButtonNode("ButtonResume", pauseCanvas, {0, -100, 0}, {420, 160}, t.resume,
+                                    t.uiFont, ACCENT, [controller] { controller->Unpause(); });
+    menus::AddClickSound(resume, sound);
+    LoaderButton("ButtonReplay", pauseCanvas, {-170, -330, 0}, panelButton, t.replay, t.uiFont,
+                 BUTTON, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
+    LoaderButton("ButtonMenu", pauseCanvas, {170, -330, 0}, panelButton, t.menu, t.uiFont,
+                 BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
+    // Enter on the pause menu resumes (the round's own keys sleep with its object).
+    pauseCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = resume;
 
     GameObject* gameOverCanvas = Panel("GameOverCanvas", canvas, false);
     LabelNode("Title", gameOverCanvas, {0, 300, 0}, {900, 200}, t.gameOver, 80, t.uiFont);
     GameObject* scoreTexts = Node("ScoreTexts", gameOverCanvas, {0, 60, 0}, {900, 200});
     LabelNode("TextScore", scoreTexts, {0, 0, 0}, {900, 200}, t.gameOverScore, 64, t.wordFont,
               ACCENT);
-    LabelNode("Keys", gameOverCanvas, {0, -300, 0}, {900, 100}, t.endKeys, 36,
+    LoaderButton("ButtonMenu", gameOverCanvas, {-200, -180, 0}, panelButton, t.menu, t.uiFont,
+                 BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
+    GameObject* gameOverReplay =
+        LoaderButton("ButtonReplay", gameOverCanvas, {200, -180, 0}, panelButton, t.replay,
+                     t.uiFont, ACCENT, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
+    LabelNode("Keys", gameOverCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36,
               platform::FontRole::Ui);
+    // The selection sits where the round's confirm key acts anyway: on "play again".
+    gameOverCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = gameOverReplay;
 
     GameObject* victoryCanvas = Panel("VictoryCanvas", canvas, false);
     LabelNode("Title", victoryCanvas, {0, 300, 0}, {900, 200}, t.victory, 80, t.uiFont);
     LabelNode("TextScore", victoryCanvas, {0, 60, 0}, {1000, 200}, "", t.khmer ? 60 : 44,
               t.wordFont, ACCENT);
-    LabelNode("Keys", victoryCanvas, {0, -300, 0}, {900, 100}, t.endKeys, 36,
+    LoaderButton("ButtonMenu", victoryCanvas, {-340, -180, 0}, panelButton, t.menu, t.uiFont,
+                 BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
+    GameObject* victoryReplay =
+        LoaderButton("ButtonReplay", victoryCanvas, {0, -180, 0}, panelButton, t.replay, t.uiFont,
+                     BUTTON, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
+    GameObject* next =
+        LoaderButton("ButtonNext", victoryCanvas, {340, -180, 0}, panelButton, t.next, t.uiFont,
+                     ACCENT, sound, "", &Velunor::VLNLoadLevel::NextLevel);
+    LabelNode("Keys", victoryCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36,
               platform::FontRole::Ui);
+    auto* victorySelect = victoryCanvas->AddComponent<Velunor::VLNSelectButton>();
+    victorySelect->selectedButton = victoryReplay;  // as on the game-over screen
+    victorySelect->buttonNext = next;               // hidden once the last level is won
 
     GameObject* iceOffer = VideoOfferPanel(
-        "CanvasVideoTimerBooster", canvas, t, t.offerIce,
+        "CanvasVideoTimerBooster", canvas, t, t.offerIce, sound,
         [controller] { controller->PlayVideoFroIceTimerBooster(); },
         [controller] { controller->HideVideoCanvasForIceTimerBooster(); });
     GameObject* handOffer = VideoOfferPanel(
-        "CanvasVideoHandBooster", canvas, t, t.offerHand,
+        "CanvasVideoHandBooster", canvas, t, t.offerHand, sound,
         [controller] { controller->PlayVideoForHandBooster(); },
         [controller] { controller->HideVideoCanvasForHandBooster(); });
     GameObject* giftOffer = VideoOfferPanel(
-        "CanvasVideoGiftBooster", canvas, t, t.offerGift,
+        "CanvasVideoGiftBooster", canvas, t, t.offerGift, sound,
         [controller] { controller->PlayVideoForGift(); },
         [controller] { controller->HideVideoCanvasForGift(); });
 
@@ -393,7 +469,7 @@ void BuildRound(const SceneTexts& t) {
     controller->canvasVideoTimerBooster = iceOffer;
     controller->canvasVideoHandBooster = handOffer;
     controller->canvasVideoGiftBooster = giftOffer;
-    controller->mainMenuLevelName = t.khmer ? "CS_StartMenu" : "CS_StartMenu_En";
+    controller->mainMenuLevelName = menuScene;
     controller->soundSelect = sounds.select;
     controller->soundCorrect = sounds.correct;
     controller->soundSwap = sounds.swap;

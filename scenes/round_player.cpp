@@ -1,18 +1,26 @@
 #include "scenes/round_player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
 #include "platform/engine/game_object.h"
 #include "platform/headless/headless_host.h"
+#include "platform/services/admob_sdk.h"
+#include "platform/services/chartboost_sdk.h"
 #include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
 #include "progress/shared_game_data.h"
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "round/tile_cutting.h"
 #include "scenes/game_scene.h"
+#include "scenes/menu_scenes.h"
+#include "screens/level_map.h"
+#include "screens/scroll_view_control.h"
 
 namespace Velunor {
 
@@ -23,6 +31,19 @@ namespace {
 // A player does not keep tapping a board that does not answer; these bound every wait.
 constexpr float WORD_SECONDS_LIMIT = 600;
 constexpr float END_SCREEN_SECONDS = 5;
+// Screens that follow a tap come within a second or two; this leaves room to spare.
+constexpr float SCREEN_SECONDS = 10;
+// The language panel comes after a full row of loading dots.
+constexpr float LANGUAGE_PANEL_SECONDS = 30;
+// The longest ad the simulated networks run is 600 s.
+constexpr float AD_SECONDS = 700;
+// The canvas is 1080 × 1920 units, centred on the origin.
+constexpr float CANVAS_HALF_WIDTH = 540;
+constexpr float CANVAS_HALF_HEIGHT = 960;
+// One swipe drags the level map this far; the strip then snaps to the neighbouring page.
+constexpr float SWIPE_DISTANCE = 400;
+constexpr float SWIPE_STEP = 50;
+constexpr int MAX_SWIPES = 8;
 
 bool IsHintLetter(const GameObject* tile) {
     auto* letter = tile->GetComponent<KRO_Letter>();
@@ -32,6 +53,16 @@ bool IsHintLetter(const GameObject* tile) {
 bool Tappable(const GameObject* tile) {
     auto* button = tile->GetComponent<platform::Button>();
     return button && button->IsInteractable();
+}
+
+// The level number a level button shows; 0 when its label is not one.
+int ShownLevel(const KRO_LevelUi& level) {
+    if (!level.levelText) return 0;
+    return std::atoi(level.levelText->text().c_str());
+}
+
+bool AdOnScreen() {
+    return platform::AdMobSimulation::ShownAd() || platform::ChartboostSimulation::ShownAd();
 }
 
 }  // namespace
@@ -213,6 +244,220 @@ RoundOutcome RoundPlayer::PlayToEnd(const std::function<void(const WordReport&)>
     outcome.frames = host_.engine().frameCount() - firstFrame;
     outcome.gameSeconds = host_.engine().time() - firstTime;
     return outcome;
+}
+
+}  // namespace Velunor
+
+namespace Velunor {
+
+GameFlowPlayer::GameFlowPlayer(platform::HeadlessHost& host, bool khmer)
+    : host_(host), khmer_(khmer) {}
+
+bool GameFlowPlayer::quit() const {
+    return host_.engine().quitRequested();
+}
+
+bool GameFlowPlayer::Fail(const std::string& why) {
+    // A step cut short by the app closing has not failed: the run is over.
+    error_ = quit() ? std::string() : why;
+    return false;
+}
+
+bool GameFlowPlayer::WaitFor(const std::function<bool()>& condition, float maxSeconds,
+                             const std::string& what) {
+    if (host_.RunUntil(condition, maxSeconds)) return true;
+    return Fail(what + " did not come within " + std::to_string(static_cast<int>(maxSeconds)) +
+                " s");
+}
+
+bool GameFlowPlayer::TapButton(const std::string& path) {
+    GameObject* object = nullptr;
+    auto pressable = [&] {
+        object = GameObject::Find(path);
+        auto* button = object ? object->GetComponent<platform::Button>() : nullptr;
+        return button && button->IsInteractable();
+    };
+    if (!WaitFor(pressable, SCREEN_SECONDS, "the button " + path)) return false;
+    // The host would tap anywhere; a finger only reaches what is on the screen.
+    const platform::Vec3 at = object->position();
+    if (std::fabs(at.x) > CANVAS_HALF_WIDTH || std::fabs(at.y) > CANVAS_HALF_HEIGHT)
+        return Fail("the button " + path + " is off the screen");
+    if (!host_.Tap(object)) return Fail("the button " + path + " is covered");
+    return true;
+}
+
+bool GameFlowPlayer::StartApp() {
+    error_.clear();
+    RegisterMenuScenes(host_.engine());
+    RegisterGameScenes(host_.engine());
+    if (!host_.engine().LoadSceneNow(LOADING_SCENE)) return Fail("the loading scene is missing");
+    return true;
+}
+
+bool GameFlowPlayer::ChooseLanguage() {
+    error_.clear();
+    if (!WaitFor([] { return GameObject::Find("LanguagePanel") != nullptr; },
+                 LANGUAGE_PANEL_SECONDS, "the language panel"))
+        return false;
+    if (!TapButton(khmer_ ? "LanguagePanel/KhmerButton" : "LanguagePanel/EnglishButton"))
+        return false;
+    return WaitForMenu();
+}
+
+bool GameFlowPlayer::WaitForMenu() {
+    const std::string menu = khmer_ ? START_MENU_SCENE_KM : START_MENU_SCENE_EN;
+    if (!WaitFor([&] { return platform::SceneManager::GetActiveScene().name == menu; },
+                 SCREEN_SECONDS, "the start menu"))
+        return false;
+    host_.RunFrames(1);  // the menu's first frame: its screens settle
+    return true;
+}
+
+bool GameFlowPlayer::WaitForRound() {
+    const std::string game = khmer_ ? GAME_SCENE_KM : GAME_SCENE_EN;
+    // The start panel shows only in a round that has not begun: the one just left hid its own.
+    return WaitFor(
+        [&] {
+            return platform::SceneManager::GetActiveScene().name == game &&
+                   GameObject::Find("StartCanvas/ButtonStart") != nullptr;
+        },
+        SCREEN_SECONDS, "the round's start panel");
+}
+
+GameObject* GameFlowPlayer::LevelButtonToPlay() const {
+    const KRO_SharedGameData* progress = KRO_SharedGameData::sharedGameData;
+    const int unlocked = progress ? progress->levelUnlockIndex : 1;
+    // The unlocked level's button; past the last level of the map, the last one that opens.
+    GameObject* best = nullptr;
+    int bestLevel = 0;
+    for (GameObject* o : host_.engine().AllObjects()) {
+        auto* level = o->GetComponent<KRO_LevelUi>();
+        auto* button = o->GetComponent<platform::Button>();
+        if (!level || !button || !o->activeInHierarchy() || !button->IsInteractable()) continue;
+        const int n = ShownLevel(*level);
+        if (n == unlocked) return o;
+        if (n > bestLevel) {
+            bestLevel = n;
+            best = o;
+        }
+    }
+    return best;
+}
+
+void GameFlowPlayer::Swipe(float dx) {
+    GameObject* area = GameObject::Find("LevelScroll");
+    if (!area) return;
+    const platform::Vec3 centre = area->position();
+    const platform::Vec2 from{centre.x - dx / 2, centre.y};
+    auto& input = host_.engine().input();
+    input.QueuePointerDown(from);
+    host_.RunFrames(1);
+    const int steps = static_cast<int>(std::fabs(dx) / SWIPE_STEP);
+    for (int i = 1; i <= steps; ++i) {
+        input.QueuePointerMove(
+            {from.x + dx * static_cast<float>(i) / static_cast<float>(steps), from.y});
+        host_.RunFrames(1);
+    }
+    input.QueuePointerUp({from.x + dx, from.y});
+    host_.RunFrames(1);
+}
+
+bool GameFlowPlayer::BringIntoView(GameObject* button) {
+    GameObject* strip = GameObject::Find("LevelScroll/Strip");
+    auto* snap = strip ? strip->GetComponent<ScrollViewControl>() : nullptr;
+    auto onScreen = [button] {
+        return std::fabs(button->position().x) + button->transform().size.x / 2 <=
+               CANVAS_HALF_WIDTH;
+    };
+    for (int i = 0; i < MAX_SWIPES && !onScreen(); ++i) {
+        // A page further right comes in when the finger moves left.
+        Swipe(button->position().x > 0 ? -SWIPE_DISTANCE : SWIPE_DISTANCE);
+        if (snap && !WaitFor([snap] { return !snap->move; }, SCREEN_SECONDS, "the level map"))
+            return false;
+    }
+    if (!onScreen()) return Fail("the button " + button->name() + " stays off the screen");
+    return true;
+}
+
+bool GameFlowPlayer::OpenUnlockedStage() {
+    error_.clear();
+    if (!WaitForMenu()) return false;
+    if (khmer_) {
+        // Back from a round the menu opens on the level map already.
+        if (!GameObject::Find("CanvasLevel")) {
+            if (!TapButton("CanvasMenu/PlayButton")) return false;
+            if (!WaitFor([] { return GameObject::Find("CanvasLevel") != nullptr; }, SCREEN_SECONDS,
+                         "the level map"))
+                return false;
+            host_.RunFrames(1);
+        }
+        GameObject* button = LevelButtonToPlay();
+        if (!button) return Fail("the level map offers no level to play");
+        if (!BringIntoView(button)) return false;
+        if (!TapButton(button->name())) return false;
+    } else {
+        if (!TapButton("CanvasMenu/PlayButton")) return false;
+    }
+    return WaitForRound();
+}
+
+RoundOutcome GameFlowPlayer::PlayStage(const std::function<void(const WordReport&)>& onWord) {
+    error_.clear();
+    RoundPlayer player(host_);
+    if (!player.TapStart()) {
+        Fail("the round's start panel cannot be tapped");
+        return {};
+    }
+    RoundOutcome outcome = player.PlayToEnd(onWord);
+    if (!quit() && !EndScreen()) Fail("the round ended without an end screen");
+    return outcome;
+}
+
+GameObject* GameFlowPlayer::EndScreen() const {
+    if (GameObject* victory = GameObject::Find("VictoryCanvas")) return victory;
+    return GameObject::Find("GameOverCanvas");
+}
+
+void GameFlowPlayer::SitThroughAd() {
+    // Watched to its end; one that then stays up is closed, as a player presses its close button.
+    host_.RunUntil(
+        [] {
+            auto admob = platform::AdMobSimulation::ShownAd();
+            auto chartboost = platform::ChartboostSimulation::ShownAd();
+            return (!admob || admob->secondsLeft <= 0) &&
+                   (!chartboost || chartboost->secondsLeft <= 0);
+        },
+        AD_SECONDS);
+    if (platform::AdMobSimulation::ShownAd()) platform::AdMobSimulation::CloseShownAd();
+    if (platform::ChartboostSimulation::ShownAd()) platform::ChartboostSimulation::CloseShownAd();
+    host_.RunUntil([] { return !AdOnScreen(); }, SCREEN_SECONDS);
+}
+
+bool GameFlowPlayer::GoOn() {
+    error_.clear();
+    SitThroughAd();
+    GameObject* screen = EndScreen();
+    if (!screen) return Fail("there is no end screen to go on from");
+    std::string button = screen->name() + "/ButtonReplay";
+    if (screen->name() == "VictoryCanvas" && GameObject::Find("VictoryCanvas/ButtonNext"))
+        button = "VictoryCanvas/ButtonNext";
+    if (!TapButton(button)) return false;
+    return WaitForRound();
+}
+
+bool GameFlowPlayer::Quit() {
+    error_.clear();
+    if (quit()) return true;
+    SitThroughAd();
+    if (GameObject* screen = EndScreen()) {
+        if (!TapButton(screen->name() + "/ButtonMenu")) return false;
+    }
+    if (!WaitForMenu()) return false;
+    // The start menu closes the app on a second press of the back key within 3 s.
+    host_.PressKey(platform::Key::Escape);
+    host_.PressKey(platform::Key::Escape);
+    if (!quit()) return Fail("the back key pressed twice did not close the app");
+    return true;
 }
 
 }  // namespace Velunor

@@ -2,7 +2,8 @@
 // A player-like bot for the word round: it opens a stage the way the menus do and solves each
 // word by tapping tiles through the host's pointer path, as a player's finger would. It reads
 // what a player sees (the tiles, the selection, the end screens) and knows the answer, but never
-// changes the round's state itself.
+// changes the round's state itself. GameFlowPlayer takes it through the whole game, from the
+// loading screen through the menus and from one stage to the next.
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,51 @@ class RoundPlayer {
 
     platform::HeadlessHost& host_;
     std::uint64_t startFrame_ = 0;
+};
+
+// Plays the whole game from its first scene the way a player goes through it, always by tapping
+// what is on screen: the language panel, the start menu (in Khmer the level map's button of the
+// unlocked level), the round itself with a RoundPlayer, then "next level" after a victory (or
+// "replay" after a game over, or when the last level offers no next one), and at the end the
+// menu button and the back key twice. It sits through interstitials as a player does.
+//
+// Every step returns false when it cannot go on: with the reason in error(), or with quit() set
+// when the app was asked to close, which ends a run cleanly.
+class GameFlowPlayer {
+  public:
+    GameFlowPlayer(platform::HeadlessHost& host, bool khmer);
+
+    // Registers the menu and game scenes and opens the first scene.
+    bool StartApp();
+    // Waits for the language panel, taps this player's language and waits for its start menu.
+    bool ChooseLanguage();
+    // From the start menu to the round of the unlocked level, once its start panel shows.
+    bool OpenUnlockedStage();
+    // Taps the round's start panel away and plays the round until its end screen shows.
+    RoundOutcome PlayStage(const std::function<void(const WordReport&)>& onWord = {});
+    // From the end screen to the next round's start panel.
+    bool GoOn();
+    // From the end screen to the start menu, then the back key twice.
+    bool Quit();
+
+    bool quit() const;
+    const std::string& error() const { return error_; }
+
+  private:
+    bool Fail(const std::string& why);
+    bool WaitFor(const std::function<bool()>& condition, float maxSeconds, const std::string& what);
+    bool TapButton(const std::string& path);
+    bool WaitForRound();
+    bool WaitForMenu();
+    platform::GameObject* LevelButtonToPlay() const;
+    bool BringIntoView(platform::GameObject* button);
+    void Swipe(float dx);
+    void SitThroughAd();
+    platform::GameObject* EndScreen() const;
+
+    platform::HeadlessHost& host_;
+    bool khmer_;
+    std::string error_;
 };
 
 }  // namespace Velunor

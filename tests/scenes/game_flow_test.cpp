@@ -1,0 +1,360 @@
+// The whole game as a player goes through it: the loading screen, the language, the start menus
+// and the level map, a round, its end screen's buttons and the pause menu, and a restart of the
+// app over the same data folder. The levels are small tables written per test.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../round/round_fixture.h"
+#include "platform/services/admob_sdk.h"
+#include "platform/ui/event_system.h"
+#include "scenes/menu_scenes.h"
+#include "screens/menu_test_support.h"
+
+using namespace platform;
+using menu_tests::ActiveScene;
+using menu_tests::SecondsUntil;
+using Velunor::GameFlowPlayer;
+using Velunor::RoundOutcome;
+using Velunor::RoundPlayer;
+using Velunor::VLNGameController;
+
+namespace {
+
+// Words of base letters only: one piece per letter, three letters give a 15 s Khmer countdown.
+const std::vector<std::string> KHMER_LEVEL_1 = {"kmn", "bcd", "fgh"};
+const std::vector<std::string> KHMER_LEVEL_2 = {"jkl", "mnp", "qrs", "tvx"};
+const std::vector<std::string> KHMER_LEVEL_3 = {"bdf", "ghj"};
+const std::vector<std::string> KHMER_LEVEL_40 = {"klm", "npq"};  // on the map's third page
+// Twenty dictionary entries make two English levels of ten (the round plays them upper-case).
+const char* const ENGLISH_WORDS[] = {"CAT", "DOG", "COW", "PIG", "HEN", "OWL", "RAT",
+                                     "BEE", "ANT", "FOX", "ELK", "YAK", "EMU", "EEL",
+                                     "APE", "BAT", "COD", "GNU", "KOI", "RAM"};
+
+std::string JsonList(const std::vector<std::string>& words) {
+    std::string out = "[";
+    for (const std::string& w : words) out += (out.size() > 1 ? ",\"" : "\"") + w + "\"";
+    return out + "]";
+}
+
+class GameFlowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetDataPath(data.File("res"));
+        ASSERT_TRUE(WriteFileAtomic(data.File("res/characters.txt"), round_testing::BASE_LETTERS));
+        ASSERT_TRUE(
+            WriteFileAtomic(data.File("res/special_char.txt"), round_testing::NON_COUNTING));
+        ASSERT_TRUE(WriteFileAtomic(
+            data.File("res/level-data.json"),
+            "{\"levels\": [{\"level\": 1, \"words\": " + JsonList(KHMER_LEVEL_1) +
+                "}, {\"level\": 2, \"words\": " + JsonList(KHMER_LEVEL_2) +
+                "}, {\"level\": 3, \"words\": " + JsonList(KHMER_LEVEL_3) +
+                "}, {\"level\": 40, \"words\": " + JsonList(KHMER_LEVEL_40) + "}]}"));
+        std::string dictionary = "{";
+        for (int i = 0; i < 20; ++i)
+            dictionary += std::string(i ? "," : "") + "\"eg" + std::to_string(i) +
+                          "\": {\"def\": \"an animal\", \"word\": \"" + ENGLISH_WORDS[i] + "\"}";
+        ASSERT_TRUE(WriteFileAtomic(data.File("res/DataEn/WordList.json"), dictionary + "}"));
+        Network::SetOverride(true);
+        ToastPlugin::ClearShown();
+        ResetAdSimulation();
+    }
+    void TearDown() override {
+        flow.reset();
+        host.reset();
+        Network::SetOverride(std::nullopt);
+        ResetAdSimulation();
+    }
+
+    // A start of the app: a new engine over the same data folder, at the first scene.
+    void StartApp(bool khmer) {
+        flow.reset();
+        host.reset();
+        host = std::make_unique<HeadlessHost>();
+        Random::InitState(5);
+        flow = std::make_unique<GameFlowPlayer>(*host, khmer);
+        ASSERT_TRUE(flow->StartApp());
+    }
+    // From the first scene to the round of the unlocked level, through the buttons.
+    void OpenRound(bool khmer) {
+        StartApp(khmer);
+        ASSERT_TRUE(flow->ChooseLanguage()) << flow->error();
+        ASSERT_TRUE(flow->OpenUnlockedStage()) << flow->error();
+    }
+    RoundOutcome PlayRound() {
+        RoundOutcome outcome = flow->PlayStage();
+        EXPECT_EQ(flow->error(), "");
+        return outcome;
+    }
+    static VLNGameController* Round() {
+        GameObject* o = GameObject::FindIncludingInactive("GameController");
+        return o ? o->GetComponent<VLNGameController>() : nullptr;
+    }
+    static std::vector<std::string> RoundWords() {
+        std::vector<std::string> words;
+        if (VLNGameController* round = Round())
+            for (const auto& w : *round->wordsWithHints) words.push_back(w.word);
+        return words;
+    }
+    static std::vector<std::string> ContextWords() {
+        std::vector<std::string> words;
+        for (const auto& w : GameSystem::instance->wordsWithHints) words.push_back(w.word);
+        return words;
+    }
+    static std::string Text(const std::string& path) {
+        GameObject* o = GameObject::FindIncludingInactive(path);
+        auto* label = o ? o->GetComponent<Label>() : nullptr;
+        return label ? label->text() : "<no label " + path + ">";
+    }
+    static bool Shown(const std::string& path) { return GameObject::Find(path) != nullptr; }
+    int Clicks() const {
+        int n = 0;
+        for (const std::string& clip : host->OneShotClips()) n += clip == "Click";
+        return n;
+    }
+
+    testing_support::TempDataFolder data;
+    std::unique_ptr<HeadlessHost> host;
+    std::unique_ptr<GameFlowPlayer> flow;
+};
+
+TEST_F(GameFlowTest, FirstStartThroughTheLevelMapToTheNextLevel) {
+    StartApp(true);
+    auto panel = SecondsUntil(
+        *host, [] { return Shown("LanguagePanel"); }, 5);
+    ASSERT_TRUE(panel);
+    EXPECT_NEAR(*panel, 0.4 * 6, 0.05);  // after the first row of five dots
+
+    ASSERT_TRUE(host->Tap("LanguagePanel/KhmerButton"));
+    ASSERT_TRUE(host->RunUntil([] { return ActiveScene() == START_MENU_SCENE_KM; }, 1));
+    host->RunFrames(1);
+    ASSERT_TRUE(host->Tap("CanvasMenu/PlayButton"));
+    host->RunFrames(1);
+    ASSERT_TRUE(Shown("CanvasLevel"));
+    ASSERT_TRUE(host->Tap("Level1"));
+    EXPECT_EQ(ContextWords(), KHMER_LEVEL_1);
+    ASSERT_TRUE(host->RunUntil([] { return ActiveScene() == GAME_SCENE_KM; }, 1));
+
+    RoundOutcome won = PlayRound();
+    ASSERT_TRUE(won.victory);
+    EXPECT_EQ(won.unlockedLevel, 2);
+    EXPECT_FLOAT_EQ(won.medals, 1);
+    for (const char* button : {"ButtonNext", "ButtonReplay", "ButtonMenu"})
+        EXPECT_TRUE(Shown(std::string("VictoryCanvas/") + button)) << button;
+
+    const int clicks = Clicks();
+    ASSERT_TRUE(host->Tap("VictoryCanvas/ButtonNext"));
+    EXPECT_EQ(Clicks(), clicks + 1);
+    // The next level's words are in the context at the press, before the scene goes.
+    EXPECT_EQ(GameSystem::instance->currentLevel, 2);
+    EXPECT_EQ(ContextWords(), KHMER_LEVEL_2);
+    EXPECT_TRUE(Shown("VictoryCanvas"));
+    EXPECT_EQ(RoundWords(), KHMER_LEVEL_1);
+    // A second tap while the scene changes does not count the level on again.
+    host->Tap("VictoryCanvas/ButtonNext");
+    EXPECT_EQ(GameSystem::instance->currentLevel, 2);
+    EXPECT_EQ(Clicks(), clicks + 1);
+
+    auto reloaded = SecondsUntil(
+        *host, [] { return Shown("StartCanvas/ButtonStart"); }, 2);
+    ASSERT_TRUE(reloaded);
+    EXPECT_NEAR(*reloaded, 0.3, 0.05);
+    EXPECT_EQ(ActiveScene(), GAME_SCENE_KM);
+    host->RunFrames(1);
+    EXPECT_EQ(RoundWords(), KHMER_LEVEL_2);
+    EXPECT_EQ(Text("LevelText"), "កម្រិត ២");
+    EXPECT_TRUE(PlayRound().victory);
+    EXPECT_EQ(KRO_SharedGameData::sharedGameData->levelUnlockIndex, 3);
+}
+
+TEST_F(GameFlowTest, RestartingTheAppAsksForTheLanguageAgainAndKeepsTheProgress) {
+    OpenRound(true);
+    ASSERT_TRUE(PlayRound().victory);
+    KRO_SharedGameData::sharedGameData->SetHandBooster(5);  // as a rewarded video would
+
+    StartApp(true);
+    host->RunSeconds(2.3f);
+    EXPECT_FALSE(Shown("LanguagePanel"));
+    EXPECT_EQ(GameSystem::instance, nullptr);
+    ASSERT_TRUE(flow->ChooseLanguage()) << flow->error();
+    EXPECT_EQ(Text("StageLabel"), "STAGE2");
+    EXPECT_EQ(Text("MedalLabel"), "1");
+    EXPECT_EQ(Text("CanvasMenu/HandBooster/CounterSign/Text"), "៥");
+
+    ASSERT_TRUE(host->Tap("CanvasMenu/PlayButton"));
+    host->RunFrames(1);
+    EXPECT_TRUE(GameObject::Find("Level1")->FindChild("StarImage")->activeSelf());
+    EXPECT_FALSE(GameObject::Find("Level2")->FindChild("StarImage")->activeSelf());
+    EXPECT_TRUE(GameObject::Find("Level2")->GetComponent<Button>()->IsInteractable());
+    EXPECT_FALSE(GameObject::Find("Level3")->GetComponent<Button>()->IsInteractable());
+    ASSERT_TRUE(flow->OpenUnlockedStage()) << flow->error();
+    EXPECT_EQ(GameSystem::instance->currentLevel, 2);
+    EXPECT_EQ(RoundWords(), KHMER_LEVEL_2);
+}
+
+TEST_F(GameFlowTest, BotSwipesTheLevelMapToTheUnlockedLevel) {
+    menu_tests::StoreProgress(Locale::KM, 40, 39);
+    OpenRound(true);
+    EXPECT_EQ(GameSystem::instance->currentLevel, 40);
+    EXPECT_EQ(RoundWords(), KHMER_LEVEL_40);
+}
+
+TEST_F(GameFlowTest, EnglishPlayStartsAtTheUnlockedLevel) {
+    menu_tests::StoreProgress(Locale::EN, 2, 1);
+    StartApp(false);
+    ASSERT_TRUE(flow->ChooseLanguage()) << flow->error();
+    EXPECT_EQ(ActiveScene(), START_MENU_SCENE_EN);
+    ASSERT_TRUE(host->Tap("CanvasMenu/PlayButton"));
+    auto opened = SecondsUntil(
+        *host, [] { return ActiveScene() == GAME_SCENE_EN; }, 1);
+    ASSERT_TRUE(opened);
+    EXPECT_NEAR(*opened, 0.2, 0.02);
+    host->RunFrames(1);
+    EXPECT_EQ(GameSystem::instance->currentLevel, 2);
+    EXPECT_EQ(RoundWords(), std::vector<std::string>(ENGLISH_WORDS + 10, ENGLISH_WORDS + 20));
+    EXPECT_EQ(Text("LevelText"), "Level\n2");
+}
+
+TEST_F(GameFlowTest, MenuButtonOfTheGameOverScreenOpensTheStartMenu) {
+    struct Case {
+        bool khmer;
+        const char* menu;
+        bool onLevelMap;  // coming back from a round, the Khmer menu opens on the level map
+    };
+    for (const Case& c :
+         {Case{true, START_MENU_SCENE_KM, true}, Case{false, START_MENU_SCENE_EN, false}}) {
+        SCOPED_TRACE(c.menu);
+        OpenRound(c.khmer);
+        ASSERT_TRUE(RoundPlayer(*host).TapStart());
+        // Nobody touches the tiles: the countdown runs out.
+        ASSERT_TRUE(host->RunUntil([] { return Shown("GameOverCanvas/ButtonMenu"); },
+                                   ENGLISH_ROUND_SECONDS + 5));
+        EXPECT_FALSE(GameObject::FindIncludingInactive("GameOverCanvas/ButtonNext"));
+        ASSERT_TRUE(host->Tap("GameOverCanvas/ButtonMenu"));
+        auto opened = SecondsUntil(
+            *host, [&] { return ActiveScene() == c.menu; }, 2);
+        ASSERT_TRUE(opened);
+        EXPECT_NEAR(*opened, 0.3, 0.05);
+        host->RunFrames(1);
+        EXPECT_EQ(Shown("CanvasLevel"), c.onLevelMap);
+        EXPECT_EQ(Shown("CanvasMenu"), !c.onLevelMap);
+        EXPECT_EQ(GameSystem::instance->currentLevel, 1);
+    }
+}
+
+TEST_F(GameFlowTest, NextLevelIsHiddenAtTheLastLevel) {
+    menu_tests::StoreProgress(Locale::EN, 2);  // twenty words: two English levels
+    OpenRound(false);
+    EXPECT_EQ(GameSystem::instance->maxLevel, 2);
+    ASSERT_TRUE(PlayRound().victory);
+    EXPECT_FALSE(Shown("VictoryCanvas/ButtonNext"));
+    EXPECT_TRUE(Shown("VictoryCanvas/ButtonReplay"));
+    EXPECT_TRUE(Shown("VictoryCanvas/ButtonMenu"));
+
+    // The bot goes on with the one way left: the same level again.
+    ASSERT_TRUE(flow->GoOn()) << flow->error();
+    host->RunFrames(1);
+    EXPECT_EQ(GameSystem::instance->currentLevel, 2);
+    EXPECT_EQ(RoundWords(), std::vector<std::string>(ENGLISH_WORDS + 10, ENGLISH_WORDS + 20));
+}
+
+TEST_F(GameFlowTest, PauseMenuResumesTheRoundByTapOrEnter) {
+    OpenRound(false);
+    RoundPlayer player(*host);
+    ASSERT_TRUE(player.TapStart());
+    ASSERT_TRUE(player.WaitForWord(5));
+    VLNGameController* round = Round();
+
+    for (bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "tap");
+        ASSERT_TRUE(host->Tap("ButtonPause"));
+        ASSERT_TRUE(Shown("PauseCanvas"));
+        EXPECT_FLOAT_EQ(Time::TimeScale(), 0);
+        const float left = round->timeLeft;
+        host->RunSeconds(1);
+        EXPECT_FLOAT_EQ(round->timeLeft, left);
+
+        const int clicks = Clicks();
+        if (byEnter)
+            host->PressButton("Submit");
+        else
+            ASSERT_TRUE(host->Tap("PauseCanvas/ButtonResume"));
+        EXPECT_FALSE(Shown("PauseCanvas"));
+        EXPECT_EQ(Clicks(), clicks + 1);
+        EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
+        host->RunSeconds(1);
+        EXPECT_LT(round->timeLeft, left - 0.9f);
+    }
+    EXPECT_EQ(ActiveScene(), GAME_SCENE_EN);
+    EXPECT_TRUE(player.PlayToEnd().victory);
+}
+
+TEST_F(GameFlowTest, PauseMenuLeavesForTheLevelMapOrPlaysAgain) {
+    OpenRound(true);
+    RoundPlayer player(*host);
+    ASSERT_TRUE(player.TapStart());
+    ASSERT_TRUE(player.WaitForWord(5));
+    ASSERT_TRUE(player.SolveWord().solved);
+
+    ASSERT_TRUE(host->Tap("ButtonPause"));
+    ASSERT_TRUE(host->Tap("PauseCanvas/ButtonReplay"));
+    ASSERT_TRUE(host->RunUntil([] { return Shown("StartCanvas/ButtonStart"); }, 1));
+    host->RunFrames(1);
+    EXPECT_EQ(Round()->wordIndex, 1);  // a new round of the same level
+    EXPECT_EQ(RoundWords(), KHMER_LEVEL_1);
+
+    ASSERT_TRUE(RoundPlayer(*host).TapStart());
+    ASSERT_TRUE(host->Tap("ButtonPause"));
+    ASSERT_TRUE(host->Tap("PauseCanvas/ButtonMenu"));
+    // Resume no longer wakes a round on its way out.
+    host->Tap("PauseCanvas/ButtonResume");
+    EXPECT_TRUE(Shown("PauseCanvas"));
+    ASSERT_TRUE(host->RunUntil([] { return ActiveScene() == START_MENU_SCENE_KM; }, 1));
+    host->RunFrames(1);
+    EXPECT_TRUE(Shown("CanvasLevel"));
+}
+
+TEST_F(GameFlowTest, EndScreenKeysStillPlayAgainAndLeaveForTheMenu) {
+    OpenRound(true);
+    ASSERT_TRUE(PlayRound().victory);
+    // Enter plays the same level again, whatever button the screen selected.
+    host->PressButton("Submit");
+    ASSERT_TRUE(host->RunUntil([] { return Shown("StartCanvas/ButtonStart"); }, 1));
+    host->RunFrames(1);
+    EXPECT_EQ(GameSystem::instance->currentLevel, 1);
+    EXPECT_EQ(RoundWords(), KHMER_LEVEL_1);
+
+    ASSERT_TRUE(PlayRound().victory);
+    host->PressButton("Cancel");
+    ASSERT_TRUE(host->RunUntil([] { return ActiveScene() == START_MENU_SCENE_KM; }, 1));
+}
+
+TEST_F(GameFlowTest, BotPlaysStagesOneAfterAnotherAndARestartGoesOn) {
+    StartApp(true);
+    ASSERT_TRUE(flow->ChooseLanguage() && flow->OpenUnlockedStage()) << flow->error();
+    RoundOutcome first = PlayRound();
+    ASSERT_EQ(AdMobSimulation::CountCalls("InterstitialAd.Show"), 1u);
+    ASSERT_TRUE(flow->GoOn()) << flow->error();
+    // It sat through the interstitial that followed the victory before pressing on.
+    EXPECT_FALSE(AdMobSimulation::ShownAd());
+    RoundOutcome second = PlayRound();
+    EXPECT_TRUE(first.victory && second.victory);
+    EXPECT_FLOAT_EQ(first.medals, 1);
+    EXPECT_FLOAT_EQ(second.medals, 2);
+    EXPECT_EQ(second.unlockedLevel, 3);
+    ASSERT_TRUE(flow->Quit()) << flow->error();
+    EXPECT_TRUE(host->engine().quitRequested());
+
+    StartApp(true);
+    ASSERT_TRUE(flow->ChooseLanguage() && flow->OpenUnlockedStage()) << flow->error();
+    EXPECT_EQ(RoundWords(), KHMER_LEVEL_3);
+    RoundOutcome third = PlayRound();
+    EXPECT_TRUE(third.victory);
+    EXPECT_FLOAT_EQ(third.medals, 3);
+    EXPECT_EQ(third.unlockedLevel, 4);
+}
+
+}  // namespace
