@@ -200,11 +200,13 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (v != "km" && v != "en") c.error = "--lang takes km or en";
             c.play.lang = v;
         } else if (a == "--autoplay") {
-            if (!value()) break;
-            if (!ParseInt(v, n) || n < 1)
-                c.error = "--autoplay takes a number of stages, 1 or more";
-            c.play.stages = n;
-            c.stagesGiven = true;
+            // The count is optional: alone it keeps the default, and "--level N --autoplay"
+            // plays that one stage.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                if (!ParseInt(args[++i], n) || n < 1) c.error = "--autoplay takes a number of stages, 1 or more";
+                c.play.stages = n;
+                c.stagesGiven = true;
+            }
         } else if (a == "--level") {
             if (!value()) break;
             if (!ParseInt(v, n) || n < 1) c.error = "--level takes a level number, 1 or more";
@@ -234,14 +236,14 @@ CommandLine Parse(const std::vector<std::string>& args) {
         }
     }
     if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
-        c.error = "--autoplay plays through the menus; --level opens one stage directly: use one";
+        c.error = "--autoplay N plays N stages through the menus; --level opens one stage directly: use one";
     return c;
 }
 
 void Usage(std::FILE* to) {
     std::fprintf(
         to,
-        "usage: velunor [--headless] [--lang km|en] [--autoplay N | --level N [--words]]\n"
+        "usage: velunor [--headless] [--lang km|en] [--autoplay [N] | --level N [--autoplay] [--words]]\n"
         "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
         "               [--network on|off|auto]\n"
         "  There is no window yet: the game runs headless, played by a bot that taps what a\n"

@@ -109,6 +109,10 @@ TEST_F(VelunorCommandTest, LevelOpensOneStageDirectly) {
     EXPECT_EQ(r.out.rfind("Khmer stage 2: 4 words\n", 0), 0u) << r.out;
     EXPECT_EQ(Count(r.out, "victory: "), 1);
     EXPECT_EQ(Run({"--level", "9"}).code, 3);  // no such level
+    // The stage bot's own form: --autoplay without a count plays the opened stage.
+    Result bot = Run({"--headless", "--lang", "km", "--level", "2", "--autoplay", "--seed", "3"});
+    EXPECT_EQ(bot.code, 0) << bot.err;
+    EXPECT_EQ(bot.out.rfind("Khmer stage 2: 4 words\n", 0), 0u) << bot.out;
 }
 
 TEST_F(VelunorCommandTest, AdsAndNetworkOptionsSteerTheRun) {
@@ -131,8 +135,8 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
         {{"--ads", "viewer=sleepy"}, "velunor: ads option viewer does not take \"sleepy\""},
         {{"--network", "maybe"}, "velunor: --network takes on, off or auto\n"},
         {{"--autoplay", "0"}, "velunor: --autoplay takes a number of stages, 1 or more\n"},
-        {{"--autoplay"}, "velunor: --autoplay needs a value\n"},
-        {{"--level", "2", "--autoplay", "2"}, "velunor: --autoplay plays through the menus"},
+        {{"--autoplay", "x"}, "velunor: --autoplay takes a number of stages, 1 or more\n"},
+        {{"--level", "2", "--autoplay", "2"}, "velunor: --autoplay N plays N stages through the menus"},
         {{"--lang", "fr"}, "velunor: --lang takes km or en\n"},
         {{"--fast"}, "velunor: unknown option --fast\n"},
     };
