@@ -459,9 +459,11 @@ void BuildRound(const SceneTexts& t) {
     controller->videoGiftButton = gift;
     controller->iceExplostionPrefabs = iceEffect;
     controller->levelNamePrefix = t.levelPrefix;
-    // A stage's words come ordered shortest first and are played in that order: the Khmer
-    // countdown is worked out from the first (shortest) word.
-    controller->randomizeList = false;
+    // English stages are played shortest first against a fixed countdown. The Khmer countdown
+    // is worked out from the first word, so Khmer stages are shuffled: played shortest first,
+    // a stage that opens with a two-letter word before eight- and nine-letter ones (levels 14
+    // and 20) would get 10 s for all ten words and could never be won.
+    controller->randomizeList = t.khmer;
     controller->startCanvas = startCanvas;
     controller->pauseCanvas = pauseCanvas;
     controller->gameOverCanvas = gameOverCanvas;

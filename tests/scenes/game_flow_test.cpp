@@ -2,6 +2,7 @@
 // and the level map, a round, its end screen's buttons and the pause menu, and a restart of the
 // app over the same data folder. The levels are small tables written per test.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ class GameFlowTest : public ::testing::Test {
             for (const auto& w : *round->wordsWithHints) words.push_back(w.word);
         return words;
     }
+    // Khmer rounds shuffle their words: compare what is played, not the order.
+    static std::vector<std::string> Sorted(std::vector<std::string> words) {
+        std::sort(words.begin(), words.end());
+        return words;
+    }
     static std::vector<std::string> ContextWords() {
         std::vector<std::string> words;
         for (const auto& w : GameSystem::instance->wordsWithHints) words.push_back(w.word);
@@ -152,7 +158,7 @@ TEST_F(GameFlowTest, FirstStartThroughTheLevelMapToTheNextLevel) {
     EXPECT_EQ(GameSystem::instance->currentLevel, 2);
     EXPECT_EQ(ContextWords(), KHMER_LEVEL_2);
     EXPECT_TRUE(Shown("VictoryCanvas"));
-    EXPECT_EQ(RoundWords(), KHMER_LEVEL_1);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_1));
     // A second tap while the scene changes does not count the level on again.
     host->Tap("VictoryCanvas/ButtonNext");
     EXPECT_EQ(GameSystem::instance->currentLevel, 2);
@@ -164,7 +170,7 @@ TEST_F(GameFlowTest, FirstStartThroughTheLevelMapToTheNextLevel) {
     EXPECT_NEAR(*reloaded, 0.3, 0.05);
     EXPECT_EQ(ActiveScene(), GAME_SCENE_KM);
     host->RunFrames(1);
-    EXPECT_EQ(RoundWords(), KHMER_LEVEL_2);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_2));
     EXPECT_EQ(Text("LevelText"), "កម្រិត ២");
     EXPECT_TRUE(PlayRound().victory);
     EXPECT_EQ(KRO_SharedGameData::sharedGameData->levelUnlockIndex, 3);
@@ -192,14 +198,14 @@ TEST_F(GameFlowTest, RestartingTheAppAsksForTheLanguageAgainAndKeepsTheProgress)
     EXPECT_FALSE(GameObject::Find("Level3")->GetComponent<Button>()->IsInteractable());
     ASSERT_TRUE(flow->OpenUnlockedStage()) << flow->error();
     EXPECT_EQ(GameSystem::instance->currentLevel, 2);
-    EXPECT_EQ(RoundWords(), KHMER_LEVEL_2);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_2));
 }
 
 TEST_F(GameFlowTest, BotSwipesTheLevelMapToTheUnlockedLevel) {
     menu_tests::StoreProgress(Locale::KM, 40, 39);
     OpenRound(true);
     EXPECT_EQ(GameSystem::instance->currentLevel, 40);
-    EXPECT_EQ(RoundWords(), KHMER_LEVEL_40);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_40));
 }
 
 TEST_F(GameFlowTest, EnglishPlayStartsAtTheUnlockedLevel) {
@@ -304,7 +310,7 @@ TEST_F(GameFlowTest, PauseMenuLeavesForTheLevelMapOrPlaysAgain) {
     ASSERT_TRUE(host->RunUntil([] { return Shown("StartCanvas/ButtonStart"); }, 1));
     host->RunFrames(1);
     EXPECT_EQ(Round()->wordIndex, 1);  // a new round of the same level
-    EXPECT_EQ(RoundWords(), KHMER_LEVEL_1);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_1));
 
     ASSERT_TRUE(RoundPlayer(*host).TapStart());
     ASSERT_TRUE(host->Tap("ButtonPause"));
@@ -325,7 +331,7 @@ TEST_F(GameFlowTest, EndScreenKeysStillPlayAgainAndLeaveForTheMenu) {
     ASSERT_TRUE(host->RunUntil([] { return Shown("StartCanvas/ButtonStart"); }, 1));
     host->RunFrames(1);
     EXPECT_EQ(GameSystem::instance->currentLevel, 1);
-    EXPECT_EQ(RoundWords(), KHMER_LEVEL_1);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_1));
 
     ASSERT_TRUE(PlayRound().victory);
     host->PressButton("Cancel");
@@ -350,7 +356,7 @@ TEST_F(GameFlowTest, BotPlaysStagesOneAfterAnotherAndARestartGoesOn) {
 
     StartApp(true);
     ASSERT_TRUE(flow->ChooseLanguage() && flow->OpenUnlockedStage()) << flow->error();
-    EXPECT_EQ(RoundWords(), KHMER_LEVEL_3);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_3));
     RoundOutcome third = PlayRound();
     EXPECT_TRUE(third.victory);
     EXPECT_FLOAT_EQ(third.medals, 3);

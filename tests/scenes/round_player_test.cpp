@@ -1,5 +1,6 @@
 // The player-like bot on whole stages, opened from level resources the way the menus open them.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,11 @@ TEST_F(RoundPlayerTest, WinsAKhmerStageByTappingTiles) {
             EXPECT_LE(b, static_cast<int>(r.pieces.size()));
         }
     }
-    EXPECT_EQ(reports[0].word, "kmn");  // shortest first (stable), as the level loader orders them
+    std::vector<std::string> played;
+    for (const auto& r : reports) played.push_back(r.word);
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(played, (std::vector<std::string>{"bcd", "eRkamn", "esovePA", "fgh", "jkl", "kaHmn", "km<\u00FACa",
+                                                "kmn", "mnp", "qrs"}));  // every word, in the round's shuffled order
     EXPECT_EQ(CountSound("Swap"), [&] {
         int n = 0;
         for (const auto& r : reports) n += static_cast<int>(r.swaps.size());
