@@ -6,6 +6,7 @@
 
 #include "platform/image/picture.h"
 #include "platform/ui/button.h"
+#include "scenes/synth_clips.h"
 #include "screens/progress_badges.h"
 #include "screens/sound.h"
 
@@ -13,40 +14,6 @@ using platform::GameObject;
 
 namespace menus {
 namespace {
-
-constexpr int SAMPLE_RATE = 22050;
-constexpr float TWO_PI = 6.28318531f;
-
-struct Tone {
-    float hz;  // 0: a rest
-    float seconds;
-};
-
-// Soft sine tones, each with a short attack and an exponential fade, so that nothing clicks
-// and a loop of them has no seam.
-platform::AudioClipRef Synthesize(const std::string& name, const std::vector<Tone>& tones,
-                                  float gain, float glideTo = 0) {
-    auto clip = std::make_shared<platform::AudioClip>();
-    clip->name = name;
-    clip->sampleRate = SAMPLE_RATE;
-    for (const Tone& tone : tones) {
-        const int count = std::max(1, static_cast<int>(tone.seconds * SAMPLE_RATE));
-        float phase = 0;
-        for (int i = 0; i < count; ++i) {
-            const float t = static_cast<float>(i) / SAMPLE_RATE;
-            const float along = static_cast<float>(i) / static_cast<float>(count);
-            const float hz = glideTo > 0 ? tone.hz + (glideTo - tone.hz) * along : tone.hz;
-            phase += hz / SAMPLE_RATE;
-            phase -= std::floor(phase);
-            const float attack = std::min(1.0f, t / 0.01f);
-            const float fade = std::exp(-4.0f * along) * (1 - along);
-            const float sample =
-                tone.hz > 0 ? std::sin(TWO_PI * phase) + 0.3f * std::sin(2 * TWO_PI * phase) : 0;
-            clip->samples.push_back(gain * attack * fade * sample / 1.3f);
-        }
-    }
-    return clip;
-}
 
 // Starts the music object's tune once it is sure to stay: a copy that VLNGlobalMusic removes
 // still gets its Start before it goes.
@@ -64,20 +31,19 @@ class MenuTuneStarter : public platform::Component {
 const MenuSounds& GetMenuSounds() {
     static const MenuSounds sounds = [] {
         MenuSounds s;
-        s.click = Synthesize("Click", {{1320, 0.05f}}, 0.5f);
-        s.swoosh = Synthesize("Swoosh", {{300, 0.18f}}, 0.35f, 900);
+        s.click = SynthClip("Click", {{1320, 1320, 0.05f}}, SynthWave::Sine, 0.5f);
+        s.swoosh = SynthClip("Swoosh", {{300, 900, 0.18f}}, SynthWave::Sine, 0.35f);
         // A pentatonic tune in C, four bars that loop.
         const float C = 523.25f, D = 587.33f, E = 659.25f, G = 783.99f, A = 880.0f, LOW_A = 440.0f,
                     LOW_G = 392.0f;
         const float beat = 0.3f;
-        s.tune = Synthesize(
-            "MenuTune",
-            {{C, beat},     {E, beat},     {G, beat},         {A, beat},     {G, beat}, {E, beat},
-             {D, 2 * beat}, {E, beat},     {G, beat},         {A, beat},     {G, beat}, {E, beat},
-             {D, beat},     {C, 2 * beat}, {LOW_A, beat},     {C, beat},     {D, beat}, {E, beat},
-             {D, beat},     {C, beat},     {LOW_G, 2 * beat}, {LOW_A, beat}, {C, beat}, {D, beat},
-             {E, beat},     {G, beat},     {E, beat},         {C, 2 * beat}},
-            0.25f);
+        std::vector<SynthNote> notes;
+        for (auto [hz, beats] : std::vector<std::pair<float, float>>{
+                 {C, 1}, {E, 1}, {G, 1}, {A, 1}, {G, 1}, {E, 1}, {D, 2}, {E, 1}, {G, 1}, {A, 1},
+                 {G, 1}, {E, 1}, {D, 1}, {C, 2}, {LOW_A, 1}, {C, 1}, {D, 1}, {E, 1}, {D, 1}, {C, 1},
+                 {LOW_G, 2}, {LOW_A, 1}, {C, 1}, {D, 1}, {E, 1}, {G, 1}, {E, 1}, {C, 2}})
+            notes.push_back({hz, hz, beats * beat});
+        s.tune = SynthClip("MenuTune", notes, SynthWave::Sine, 0.25f);
         return s;
     }();
     return sounds;
