@@ -112,6 +112,19 @@ void AddClickSound(GameObject* button, GameObject* soundSource) {
     play->soundSource = soundSource;
 }
 
+GameObject* MenuScreen() {
+    GameObject* canvas = Node("CanvasMenu", nullptr, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
+    AddImage(canvas, BACKGROUND, platform::Image::Shape::Rect, false);
+    LabelNode("Title", canvas, {0, 640, 0}, {900, 220}, "Velunor", 140, platform::FontRole::Ui, ACCENT);
+    GameObject* stage = LabelNode("StageLabel", canvas, {0, 400, 0}, {600, 100}, "", 64, platform::FontRole::Ui);
+    canvas->AddComponent<KRO_Stage>()->txtNumStage = stage->GetComponent<platform::Label>();
+    GameObject* medalIcon = Node("MedalIcon", canvas, {-70, 270, 0}, {90, 90});
+    AddImage(medalIcon, ACCENT, platform::Image::Shape::Circle, false);
+    GameObject* medal = LabelNode("MedalLabel", canvas, {60, 270, 0}, {200, 100}, "", 64, platform::FontRole::Ui);
+    canvas->AddComponent<KRO_Medal>()->txtNumMedal = medal->GetComponent<platform::Label>();
+    return canvas;
+}
+
 GameObject* SoundObject() {
     GameObject* sound = GameObject::Create("Sound");
     sound->SetTag("Sound");

@@ -64,6 +64,9 @@ platform::GameObject* BoosterBadge(Booster kind, const std::string& name,
                                    platform::GameObject* parent, platform::Vec3 at, float size,
                                    platform::FontRole counterFont);
 
+// A start menu's screen: full-canvas background, the title, and the stage and medal labels.
+platform::GameObject* MenuScreen();
+
 // A small picture in one colour; a tinted image keeps it readable under a white label.
 std::shared_ptr<const platform::Picture> SolidPicture(platform::Color color);
 

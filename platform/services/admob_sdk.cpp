@@ -375,10 +375,7 @@ std::vector<AdMobBannerOnScreen> AdMobSimulation::VisibleBanners() {
 
 const std::vector<std::string>& AdMobSimulation::Calls() { return S().delivery.Calls(); }
 
-std::size_t AdMobSimulation::CountCalls(std::string_view call) {
-    const auto& calls = S().delivery.Calls();
-    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
-}
+std::size_t AdMobSimulation::CountCalls(std::string_view call) { return S().delivery.CountCalls(call); }
 
 void AdMobSimulation::ClearCalls() { S().delivery.ClearCalls(); }
 

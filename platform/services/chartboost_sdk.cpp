@@ -326,10 +326,7 @@ bool ChartboostSimulation::CloseShownAd() {
 
 const std::vector<std::string>& ChartboostSimulation::Calls() { return S().delivery.Calls(); }
 
-std::size_t ChartboostSimulation::CountCalls(std::string_view call) {
-    const auto& calls = S().delivery.Calls();
-    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
-}
+std::size_t ChartboostSimulation::CountCalls(std::string_view call) { return S().delivery.CountCalls(call); }
 
 void ChartboostSimulation::ClearCalls() { S().delivery.ClearCalls(); }
 

@@ -57,6 +57,10 @@ void SdkDelivery::Record(std::string call) {
     calls_.push_back(std::move(call));
 }
 
+std::size_t SdkDelivery::CountCalls(std::string_view call) const {
+    return static_cast<std::size_t>(std::count(calls_.begin(), calls_.end(), call));
+}
+
 void SdkDelivery::OnFrame() {
     double now = Now();
     std::uint64_t frame = Time::FrameCount();

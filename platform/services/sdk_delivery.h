@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -30,6 +31,7 @@ public:
 
     void Record(std::string call);
     const std::vector<std::string>& Calls() const { return calls_; }
+    std::size_t CountCalls(std::string_view call) const;
     void ClearCalls() { calls_.clear(); }
 
     static double Now() { return Time::unscaledTime(); }
