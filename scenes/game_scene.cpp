@@ -226,11 +226,6 @@ GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const S
     return panel;
 }
 
-void CollectButtons(GameObject* o, std::vector<platform::Button*>& out) {
-    for (platform::Button* b : o->GetComponents<platform::Button>()) out.push_back(b);
-    for (GameObject* child : o->Children()) CollectButtons(child, out);
-}
-
 // A panel button that leaves the round through the scene loader, with the click sound. Once one
 // of them is pressed the whole panel stops taking presses: a second tap on "next level" before
 // the scene has changed would count the level on twice, and "resume" must not wake a round
@@ -244,9 +239,7 @@ GameObject* LoaderButton(const std::string& name, GameObject* panel, Vec3 at, Ve
     loader->loadDelay = PANEL_LOAD_DELAY;
     loader->levelName = levelName;
     o->GetComponent<platform::Button>()->onClick.Subscribe([loader, panel, action] {
-        std::vector<platform::Button*> buttons;
-        CollectButtons(panel, buttons);
-        for (platform::Button* b : buttons) b->interactable = false;
+        platform::SetButtonsInteractable(*panel, false);
         (loader->*action)();
     });
     menus::AddClickSound(o, soundSource);

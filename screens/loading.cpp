@@ -5,6 +5,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "progress/shared_game_data.h"
 
@@ -41,6 +42,12 @@ platform::Routine KRO_Loading::Loading() {
 }
 
 void KRO_Loading::ChooseLanguage(int lang) {
+    // A second tap during the wait before the menu would put the other language, its progress
+    // and its words in force under the first language's menu.
+    if (languageChosen_) return;
+    languageChosen_ = true;
+    if (languageSelectPanel) platform::SetButtonsInteractable(*languageSelectPanel, false);
+
     // The language comes first: the app context reads it while it is being made.
     KRO_Locale::Set(lang == static_cast<int>(Locale::KM) ? Locale::KM : Locale::EN);
     GameSystem* context = GameSystem::Instance();

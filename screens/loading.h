@@ -21,7 +21,8 @@ class KRO_Loading : public platform::Component {
     platform::GameObject* languageSelectPanel = nullptr;  // laid out inactive
     std::vector<platform::Image*> imageList;              // the dots, in display order
 
-    // Bound to the panel's buttons: 0 for English, 1 for Khmer.
+    // Bound to the panel's buttons: 0 for English, 1 for Khmer. The first press decides: from
+    // then on the panel takes no presses and later calls change nothing.
     void ChooseLanguage(int lang);
 
     void Start() override;
@@ -30,4 +31,6 @@ class KRO_Loading : public platform::Component {
     void HideAllDot();
     platform::Routine Loading();
     platform::Routine NextScene(std::string sceneName);
+
+    bool languageChosen_ = false;
 };

@@ -17,4 +17,9 @@ bool Button::Click() {
     return true;
 }
 
+void SetButtonsInteractable(GameObject& root, bool interactable) {
+    for (Button* b : root.GetComponents<Button>()) b->interactable = interactable;
+    for (GameObject* child : root.Children()) SetButtonsInteractable(*child, interactable);
+}
+
 }  // namespace platform

@@ -37,4 +37,8 @@ private:
     std::vector<std::function<void(GameObject&)>> persistent_;
 };
 
+// Makes every button of `root` and of the objects below it, inactive ones included, usable or
+// not: a panel that must not take a second press locks itself this way.
+void SetButtonsInteractable(GameObject& root, bool interactable);
+
 }  // namespace platform

@@ -37,23 +37,21 @@ void EventSystem::Update() {
     bool wasIdle = lastAxis_.x == 0 && lastAxis_.y == 0;
     lastAxis_ = axis;
     if (wasIdle && (axis.x != 0 || axis.y != 0)) Navigate(axis);
-    if (Input::GetButtonDown("Submit") && selected_ && !selected_->isDestroyed() &&
-        selected_->activeInHierarchy()) {
-        if (auto* b = selected_->GetComponent<Button>()) b->Click();
-    }
+    if (!Input::GetButtonDown("Submit") || !selected_) return;
+    // Submit presses what a tap would: a selection that a panel has since covered stays put.
+    if (Engine* engine = Engine::Current(); engine && ui::CanBePressed(*engine, *selected_))
+        selected_->GetComponent<Button>()->Click();
 }
 
 void EventSystem::Navigate(Vec2 direction) {
     Engine* engine = Engine::Current();
     if (!engine) return;
+    // Only what a tap could press: a full-screen panel keeps the focus to itself.
     std::vector<GameObject*> candidates;
-    for (GameObject* o : engine->AllObjects()) {
-        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
-        if (auto* b = o->GetComponent<Button>(); b && b->IsInteractable()) candidates.push_back(o);
-    }
+    for (GameObject* o : engine->AllObjects())
+        if (ui::CanBePressed(*engine, *o)) candidates.push_back(o);
     if (candidates.empty()) return;
-    bool focusUsable = selected_ && !selected_->isDestroyed() && selected_->activeInHierarchy();
-    if (!focusUsable) {
+    if (!selected_ || !ui::CanBePressed(*engine, *selected_)) {
         selected_ = candidates.front();
         return;
     }
@@ -99,12 +97,25 @@ GameObject* Raycast(const Engine& engine, Vec2 point) {
     return hit;
 }
 
+Button* ButtonAt(const Engine& engine, Vec2 point) {
+    GameObject* hit = Raycast(engine, point);
+    Button* b = hit ? hit->GetComponentInParent<Button>() : nullptr;
+    return b && b->IsInteractable() ? b : nullptr;
+}
+
+bool CanBePressed(const Engine& engine, const GameObject& object) {
+    auto* own = object.GetComponent<Button>();
+    if (!own || !own->IsInteractable() || object.isDestroyed()) return false;
+    Vec3 c = object.position();
+    Button* b = ButtonAt(engine, {c.x, c.y});
+    return b && b->gameObject() == &object;
+}
+
 void ProcessPointer(Engine& engine, GameObject*& pressed) {
     InputSystem& in = engine.input();
     if (in.GetMouseButtonDown(0)) {
-        GameObject* hit = Raycast(engine, in.mousePosition());
-        Button* b = hit ? hit->GetComponentInParent<Button>() : nullptr;
-        pressed = (b && b->IsInteractable()) ? b->gameObject() : nullptr;
+        Button* b = ButtonAt(engine, in.mousePosition());
+        pressed = b ? b->gameObject() : nullptr;
         if (pressed)
             if (EventSystem* es = EventSystem::current()) es->SetSelectedGameObject(pressed);
     }

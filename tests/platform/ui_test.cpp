@@ -1,5 +1,5 @@
 // UI controls: taps through the pointer module, covering panels, grid layout, selection and
-// keyboard, fill fractions and animation clips.
+// keyboard (which reaches only what a tap reaches), fill fractions and animation clips.
 
 #include <string>
 
@@ -122,6 +122,56 @@ TEST_F(UiTest, SubmitClicksTheSelectionAndArrowsMoveIt) {
     GameObject::Destroy(b);
     host.RunFrames(1);
     EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(UiTest, KeysSelectAndSubmitOnlyWhatATapWouldPress) {
+    HeadlessHost host;
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    int under = 0, beside = 0, own = 0;
+    GameObject* left = MakeButton("Under", {-300, 0, 0}, &under);
+    GameObject* right = MakeButton("Beside", {300, 0, 0}, &beside);
+    // A panel over the left half: its card takes every tap there, its own button sits on it.
+    GameObject* panel = GameObject::Create("Panel");
+    panel->transform().localPosition = {-300, 0, 0};
+    panel->transform().size = {480, 1920};
+    panel->AddComponent<Image>();
+    GameObject* ok = MakeButton("Ok", {0, -400, 0}, &own, panel);
+    host.RunFrames(1);
+    EventSystem* events = EventSystem::current();
+    ASSERT_FALSE(host.Tap(left));
+
+    // A selection the panel now covers: Submit presses nothing, and the first arrow moves the
+    // focus onto something a tap could press.
+    events->SetSelectedGameObject(left);
+    host.PressKey(Key::Return);
+    EXPECT_EQ(under, 0);
+    host.PressKey(Key::Up);
+    GameObject* first = events->currentSelectedGameObject();
+    EXPECT_TRUE(first == ok || first == right);
+    // However the arrows go, they never land under the panel.
+    for (Key key : {Key::Left, Key::Up, Key::Right, Key::Down, Key::Left, Key::Left, Key::Up}) {
+        host.PressKey(key);
+        EXPECT_NE(events->currentSelectedGameObject(), left);
+    }
+    events->SetSelectedGameObject(right);
+    host.PressKey(Key::Left);
+    EXPECT_EQ(events->currentSelectedGameObject(), ok);
+    host.PressKey(Key::Return);
+    EXPECT_EQ(own, 1);
+
+    // A button that cannot be used is no stop for the arrows, as for taps.
+    ok->GetComponent<Button>()->interactable = false;
+    events->SetSelectedGameObject(right);
+    host.PressKey(Key::Left);
+    EXPECT_EQ(events->currentSelectedGameObject(), right);
+
+    // The panel gone, the arrows and Submit reach the button again.
+    panel->SetActive(false);
+    host.PressKey(Key::Left);
+    EXPECT_EQ(events->currentSelectedGameObject(), left);
+    host.PressKey(Key::Return);
+    EXPECT_EQ(under, 1);
+    EXPECT_EQ(beside, 0);
 }
 
 TEST_F(UiTest, FillClampsAndClipsReportLengths) {
