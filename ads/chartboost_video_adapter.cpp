@@ -22,6 +22,19 @@ void ZEB_ChartboostVideoAdapter::didFailToLoadRewardedVideo(const CBLocation& lo
     logMessage("didFailToLoadRewardedVideo: " + std::string(platform::ToString(error)) + " at location " +
                location.ToString());
     AdManager::OnVideoFailed.Raise();
+    RetryLater();
+}
+
+void ZEB_ChartboostVideoAdapter::RetryLater() {
+    // One retry waits at a time: a failed show and a failed cache need the same new video.
+    if (retry >= MAX_RETRY || IsRoutineRunning(retryRoutine_)) return;
+    retry += 1;
+    retryRoutine_ = StartRoutine(WaitThenRetry(RETRY_DELAY));
+}
+
+platform::Routine ZEB_ChartboostVideoAdapter::WaitThenRetry(float delay) {
+    co_await platform::WaitForSeconds(delay);
+    Request();
 }
 
 void ZEB_ChartboostVideoAdapter::didDismissRewardedVideo(const CBLocation& location) {
@@ -32,6 +45,8 @@ void ZEB_ChartboostVideoAdapter::didCloseRewardedVideo(const CBLocation& locatio
     logMessage("didCloseRewardedVideo: " + location.ToString());
     AdManager::OnVideoComplete.Raise();
     AdManager::OnGiveRewarded.Raise();
+    // The shown video has left the cache: the next one is on its way before anyone asks.
+    Request();
 }
 
 void ZEB_ChartboostVideoAdapter::didClickRewardedVideo(const CBLocation& location) {
@@ -40,6 +55,7 @@ void ZEB_ChartboostVideoAdapter::didClickRewardedVideo(const CBLocation& locatio
 
 void ZEB_ChartboostVideoAdapter::didCacheRewardedVideo(const CBLocation& location) {
     logMessage("didCacheRewardedVideo: " + location.ToString());
+    retry = 0;
 }
 
 bool ZEB_ChartboostVideoAdapter::shouldDisplayRewardedVideo(const CBLocation& location) {

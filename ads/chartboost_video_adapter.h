@@ -1,7 +1,11 @@
 #pragma once
 // Chartboost's rewarded video at the SDK's default location: the ad manager's second source of
 // videos. Every close pays the reward (the completion report only logs), and every failed cache
-// is reported to the game. Listens to the SDK while enabled; no retries of its own.
+// is reported to the game. Listens to the SDK while enabled.
+//
+// The SDK never refills its cache by itself, so the adapter keeps a video coming as an SDK user
+// must: the next one is cached as soon as a video closes, and a failed cache is tried again
+// RETRY_DELAY seconds of game time later, at most MAX_RETRY times in a row.
 
 #include <string>
 #include <string_view>
@@ -12,6 +16,11 @@
 
 class ZEB_ChartboostVideoAdapter : public platform::Component {
 public:
+    static constexpr int MAX_RETRY = 6;
+    static constexpr float RETRY_DELAY = 5.0f;
+
+    int retry = 0;  // failed caches retried since the last one that filled
+
     void Request();
     bool IsLoaded() const;
     void Show();
@@ -32,10 +41,13 @@ public:
     void OnDisable() override;
 
 private:
+    void RetryLater();
+    platform::Routine WaitThenRetry(float delay);
     void Subscribe();
     void Unsubscribe();
     void logMessage(std::string_view text);
 
+    platform::RoutineHandle retryRoutine_;
     platform::EventToken failToLoadToken_;
     platform::EventToken dismissToken_;
     platform::EventToken closeToken_;

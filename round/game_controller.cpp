@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "ads/ad_manager.h"
 #include "core/game_system.h"
@@ -158,12 +159,15 @@ void VLNGameController::Awake() {
 void VLNGameController::OnEnable() {
     rewardToken_ = AdManager::OnGiveRewarded.Subscribe([this] { OnGiveRewarded(); });
     failedToken_ = AdManager::OnVideoFailed.Subscribe([this] { OnVideoFailed(); });
+    // A video closed without a reward has still answered the player's request.
+    completeToken_ = AdManager::OnVideoComplete.Subscribe([this] { videoAsked_ = false; });
 }
 
 void VLNGameController::OnDisable() {
     // The pause menu deactivates the round: a reward must not land while it is open.
     AdManager::OnGiveRewarded.Unsubscribe(rewardToken_);
     AdManager::OnVideoFailed.Unsubscribe(failedToken_);
+    AdManager::OnVideoComplete.Unsubscribe(completeToken_);
 }
 
 void VLNGameController::Start() {
@@ -805,16 +809,19 @@ void VLNGameController::OpenVideoPanel(GameObject* panel) {
 }
 
 void VLNGameController::HideVideoCanvasForGift() {
+    videoAsked_ = false;
     SetShown(canvasVideoGiftBooster, false);
     Unpause();
 }
 
 void VLNGameController::HideVideoCanvasForIceTimerBooster() {
+    videoAsked_ = false;
     SetShown(canvasVideoTimerBooster, false);
     Unpause();
 }
 
 void VLNGameController::HideVideoCanvasForHandBooster() {
+    videoAsked_ = false;
     SetShown(canvasVideoHandBooster, false);
     Unpause();
 }
@@ -839,13 +846,16 @@ void VLNGameController::CheckVideoReady() {
         NativeToastsHelper::ShowLongToast(TOAST_NO_NETWORK);
         return;
     }
-    if (IsVideoLoaded())
+    if (IsVideoLoaded()) {
+        videoAsked_ = true;
         AdManager::instance->ShowVideo();
-    else
+    } else {
         NativeToastsHelper::ShowLongToast(TOAST_NO_VIDEO);
+    }
 }
 
 void VLNGameController::OnGiveRewarded() {
+    videoAsked_ = false;
     KRO_SharedGameData* progress = Progress();
     switch (videoGiftType) {
         case VIDEO_GIFT_TYPE::GIFT_ALL_BOOSTER:
@@ -869,6 +879,8 @@ void VLNGameController::OnGiveRewarded() {
 }
 
 void VLNGameController::OnVideoFailed() {
+    // Only the player's own request gets an apology, and only one.
+    if (!std::exchange(videoAsked_, false)) return;
     NativeToastsHelper::ShowLongToast(TOAST_VIDEO_FAILED);
 }
 

@@ -204,6 +204,10 @@ class VLNGameController : public platform::Component {
     KRO_StringService ownStringService_;
     platform::EventToken rewardToken_;
     platform::EventToken failedToken_;
+    platform::EventToken completeToken_;
+    // The player asked for a video and its outcome has not come yet. The ad networks also report
+    // failures of their background caching, which no one here asked for.
+    bool videoAsked_ = false;
 };
 
 }  // namespace Velunor

@@ -77,9 +77,14 @@ TEST_F(AdManagerTest, ChartboostServesTheVideoWhenAdmobHasNone) {
 
     ASSERT_TRUE(host.RunUntil([] { return !ChartboostSimulation::ShownAd(); }, 10));
     EXPECT_EQ(events, (Lines{"complete", "reward"}));
-    // Chartboost does not cache the next video by itself; AdMob is still empty.
-    host.RunSeconds(3);
-    EXPECT_FALSE(manager->IsVideoLoaded());
+    // AdMob is still empty, but Chartboost has the next video ready soon after: a second one
+    // in the same run.
+    ASSERT_TRUE(host.RunUntil([&] { return manager->IsVideoLoaded(); }, 3));
+    manager->ShowVideo();
+    ASSERT_TRUE(host.RunUntil([] { return ChartboostSimulation::ShownAd().has_value(); }, 1));
+    ASSERT_TRUE(host.RunUntil([] { return !ChartboostSimulation::ShownAd(); }, 10));
+    EXPECT_EQ(events, (Lines{"complete", "reward", "complete", "reward"}));
+    EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.ShowRewardedVideo(Default)"), 2u);
 }
 
 TEST_F(AdManagerTest, InterstitialsComeFromAdmobAloneAndTheNextLoadsAfterAClose) {
@@ -168,16 +173,18 @@ TEST_F(AdManagerTest, WithoutNetworkNothingLoadsAndChartboostReportsEachFailedVi
     AdManager* manager = AdManager::instance;
     EXPECT_FALSE(manager->IsVideoLoaded());
     EXPECT_FALSE(manager->ShowIntersitial());
-    // The start-up caching of the video fails, and that is reported although nobody waits for it.
-    EXPECT_EQ(events, (Lines{"failed"}));
+    // The start-up caching of the video fails, and so do its six retries; each is reported
+    // although nobody waits for it.
+    const Lines sevenFailures(7, "failed");
+    EXPECT_EQ(events, sevenFailures);
     EXPECT_TRUE(Debug::Contains("didFailToLoadRewardedVideo: InternetUnavailable at location Default"));
     EXPECT_TRUE(Debug::Contains("didFailToLoadInterstitial: InternetUnavailable at location Default"));
     // AdMob's failures stay silent and use up its six retries.
     EXPECT_EQ(AdMobSimulation::CountCalls("RewardedAd.LoadAd"), 7u);
 
     manager->ShowVideo();  // nothing cached: only a new caching, which fails too
-    host.RunSeconds(2);
-    EXPECT_EQ(events, (Lines{"failed", "failed"}));
+    host.RunSeconds(10);
+    EXPECT_EQ(events.size(), 8u);
 
     Network::SetOverride(true);
     manager->ShowVideo();

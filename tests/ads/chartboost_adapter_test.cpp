@@ -1,5 +1,6 @@
 // The Chartboost adapters against the SDK stand-in: their log lines, the reward at every close,
-// failed caches reported to the game, and caching only when asked.
+// failed caches reported to the game, the next video cached after a close and failed caches
+// retried a few times on game time.
 
 #include <functional>
 #include <memory>
@@ -115,10 +116,9 @@ TEST_F(ChartboostAdapterTest, AWatchedVideoRunsThroughTheSdkEventsAndPaysAtTheCl
                                       "didDismissRewardedVideo: Default", "didCloseRewardedVideo: Default"}));
     EXPECT_EQ(events, (Lines{"complete", "reward"}));
 
-    // Nothing caches the next video until it is asked for.
-    host->RunSeconds(5);
-    EXPECT_FALSE(video->IsLoaded());
-    EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.CacheRewardedVideo(Default)"), 1u);
+    // The next video is on its way as soon as this one has closed.
+    EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.CacheRewardedVideo(Default)"), 2u);
+    ASSERT_TRUE(host->RunUntil([&] { return video->IsLoaded(); }, 3));
 }
 
 TEST_F(ChartboostAdapterTest, AVideoClosedBeforeItsEndStillPays) {
@@ -143,11 +143,41 @@ TEST_F(ChartboostAdapterTest, ShowWithNothingCachedOnlyCachesAndAFailedCacheIsRe
     EXPECT_FALSE(ChartboostSimulation::ShownAd());
     EXPECT_EQ(events, (Lines{"failed"}));
     EXPECT_TRUE(Debug::Contains("didFailToLoadRewardedVideo: NoAdFound at location Default"));
-    // No retry of its own: the next Show caches again, and its failure is reported again.
-    EXPECT_EQ(ChartboostSimulation::Calls().size(), 1u);
-    video->Show();
+}
+
+TEST_F(ChartboostAdapterTest, AFailedCacheIsRetriedOnGameTimeSixTimesInARowAtMost) {
+    const std::string cache = "Chartboost.CacheRewardedVideo(Default)";
+    const std::size_t tries = 1 + ZEB_ChartboostVideoAdapter::MAX_RETRY;
+    Steer("chartboost=fail" + std::to_string(tries));  // every try of the first series fails
+    StartChartboost();
+    video->Request();
     host->RunSeconds(2);
-    EXPECT_EQ(events, (Lines{"failed", "failed"}));
+    EXPECT_EQ(events, (Lines{"failed"}));
+
+    // A paused game holds the retry back.
+    Time::SetTimeScale(0);
+    host->RunSeconds(10);
+    EXPECT_EQ(ChartboostSimulation::CountCalls(cache), 1u);
+    Time::SetTimeScale(1);
+    host->RunSeconds(ZEB_ChartboostVideoAdapter::RETRY_DELAY - 0.1f);
+    EXPECT_EQ(ChartboostSimulation::CountCalls(cache), 2u);
+
+    // The retries stop once six in a row have failed, each of them reported.
+    host->RunSeconds(60);
+    EXPECT_EQ(ChartboostSimulation::CountCalls(cache), tries);
+    EXPECT_EQ(events, Lines(tries, "failed"));
+    EXPECT_FALSE(video->IsLoaded());
+
+    // A request of the game's own still caches; once one fills, a later failure is retried again.
+    video->Show();
+    ASSERT_TRUE(host->RunUntil([&] { return video->IsLoaded(); }, 3));
+    EXPECT_EQ(video->retry, 0);
+    Steer("chartboost=fail1");
+    video->Show();
+    ASSERT_TRUE(host->RunUntil([] { return ChartboostSimulation::ShownAd().has_value(); }, 1));
+    ASSERT_TRUE(host->RunUntil([] { return !ChartboostSimulation::ShownAd(); }, 10));
+    ASSERT_TRUE(host->RunUntil([&] { return video->IsLoaded(); }, 10));
+    EXPECT_EQ(ChartboostSimulation::CountCalls(cache), tries + 3);
 }
 
 TEST_F(ChartboostAdapterTest, AFailedInterstitialCacheIsOnlyLogged) {

@@ -1,5 +1,6 @@
-// Rewarded-video refills inside the round: the three offers, the free gift's rules, the toasts,
-// and rewards that arrive while the pause menu is open.
+// Rewarded-video refills inside the round: the three offers, the free gift's rules, the toasts
+// (an apology only for a video the player asked for), Chartboost as the source of every video
+// when AdMob has none, and rewards that arrive while the pause menu is open.
 
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ads/ad_manager.h"
+#include "platform/engine/debug.h"
+#include "platform/services/admob_sdk.h"
+#include "platform/services/chartboost_sdk.h"
 #include "round_fixture.h"
 #include "screens/native_toasts_helper.h"
 
@@ -167,6 +171,66 @@ TEST_F(VideoGiftTest, NoRewardReachesTheRoundWhileThePauseMenuIsOpen) {
     ASSERT_TRUE(Tap("PauseCanvas/ButtonResume"));
     AdManager::OnGiveRewarded.Raise();
     EXPECT_EQ(Progress().HandBooster(), 4);
+}
+
+TEST_F(VideoGiftTest, OfflineNoApologyUntilAskedAndChartboostCatchesUpOnceOnline) {
+    ASSERT_EQ(ConfigureAdSimulation("admob=empty"), "");
+    Network::SetOverride(false);
+    Open({.khmer = false, .words = {"WXYZ"}, .handBoosters = 0});
+    StartPlaying();
+    // Chartboost's start-up caching fails and is retried in the background: nobody asked.
+    host->RunSeconds(12);
+    EXPECT_TRUE(Toasts().empty());
+    EXPECT_GE(ChartboostSimulation::CountCalls("Chartboost.CacheRewardedVideo(Default)"), 2u);
+
+    // Back online, the next retry brings a video, and the player watches it.
+    Network::SetOverride(true);
+    ASSERT_TRUE(host->RunUntil([] { return AdManager::instance->IsVideoLoaded(); }, 8));
+    ASSERT_TRUE(Tap("ButtonJoker"));
+    ASSERT_TRUE(Tap("CanvasVideoHandBooster/Card/ButtonWatch"));
+    ASSERT_TRUE(host->RunUntil([this] { return Progress().HandBooster() == 3; }, 10));
+    host->RunSeconds(0.1f);
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{REWARDED}));
+}
+
+TEST_F(VideoGiftTest, ABackgroundFailureSaysNothingAndAFailedRequestSaysSorryOnce) {
+    // Chartboost's first two caches fail: its interstitial's and its video's at start-up.
+    ASSERT_EQ(ConfigureAdSimulation("admob=noshow,chartboost=fail2"), "");
+    Open({.khmer = false, .words = {"WXYZ"}, .iceBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(Tap("ButtonPauseTimer"));
+    ASSERT_TRUE(host->RunUntil([] { return Debug::Contains("didFailToLoadRewardedVideo"); }, 3));
+    EXPECT_TRUE(Toasts().empty());
+
+    // The player's own request fails (AdMob cannot show): one apology, for that request only.
+    ASSERT_TRUE(VideoReady());
+    ASSERT_TRUE(Tap("CanvasVideoTimerBooster/Card/ButtonWatch"));
+    ASSERT_TRUE(host->RunUntil([this] { return !Toasts().empty(); }, 3));
+    AdManager::OnVideoFailed.Raise();  // a later failure of something else
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{FAILED}));
+}
+
+TEST_F(VideoGiftTest, WithAdmobOutOfAdsChartboostServesEveryVideoOfTheRound) {
+    ASSERT_EQ(ConfigureAdSimulation("admob=empty"), "");
+    Open({.khmer = false, .words = {"WXYZ"}, .handBoosters = 0, .iceBoosters = 0});
+    StartPlaying();
+    struct Offer {
+        const char* button;
+        const char* panel;
+    };
+    const Offer offers[] = {{"ButtonJoker", "CanvasVideoHandBooster"},
+                            {"ButtonPauseTimer", "CanvasVideoTimerBooster"}};
+    for (const Offer& offer : offers) {
+        SCOPED_TRACE(offer.panel);
+        ASSERT_TRUE(VideoReady());
+        ASSERT_TRUE(Tap(offer.button));
+        ASSERT_TRUE(Tap(std::string(offer.panel) + "/Card/ButtonWatch"));
+        ASSERT_TRUE(host->RunUntil([&] { return !Shown(offer.panel); }, 10));
+    }
+    EXPECT_EQ(Progress().HandBooster(), 3);
+    EXPECT_EQ(Progress().IceTimerBooster(), 3);
+    EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.ShowRewardedVideo(Default)"), 2u);
+    EXPECT_EQ(AdMobSimulation::CountCalls("RewardedAd.Show"), 0u);
 }
 
 TEST(NativeToastsTest, OneProviderAndTextsShownUnchanged) {
