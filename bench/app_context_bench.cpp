@@ -1,4 +1,4 @@
-// The text measure, level loading and an idle engine frame.
+// The text measure, level loading, an idle engine frame and an arrow press on the busiest menu.
 //
 // GetLength is measured twice on the same text: through the service's lookup table, and in the
 // literal form that compares every character with every entry of the list.
@@ -15,6 +15,8 @@
 #include "core/words.h"
 #include "platform/engine/debug.h"
 #include "platform/headless/headless_host.h"
+#include "platform/ui/event_system.h"
+#include "scenes/menu_scenes.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
 #include "platform/store/resources.h"
@@ -142,5 +144,36 @@ void BM_IdleFrameThousandObjects(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_IdleFrameThousandObjects)->Unit(benchmark::kMicrosecond);
+
+// An arrow press on the Khmer level map (two frames: press and release). The keyboard looks for
+// the next button among those a tap could press, so every candidate costs a hit test.
+void BM_ArrowPressOnTheLevelMap(benchmark::State& state) {
+    platform::Debug::SetEcho(false);
+    platform::Debug::SetCapacity(1000);
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "velunor-bench-arrows";
+    std::filesystem::create_directories(folder);
+    platform::SetPersistentDataPath(folder.string());
+    {
+        platform::HeadlessHost host;
+        RegisterMenuScenes(host.engine());
+        host.engine().LoadSceneNow(LOADING_SCENE);
+        bool ready = host.RunUntil([] { return platform::GameObject::Find("LanguagePanel/KhmerButton"); }, 5) &&
+                     host.Tap("LanguagePanel/KhmerButton") &&
+                     host.RunUntil([] { return platform::GameObject::Find("PlayButton"); }, 2) &&
+                     host.Tap("PlayButton") && host.RunUntil([] { return platform::GameObject::Find("Level1"); }, 3);
+        if (!ready) {
+            state.SkipWithError("the Khmer level map did not open");
+        } else {
+            host.RunSeconds(1);
+            int presses = 0;
+            for (auto _ : state) host.PressKey(++presses % 2 ? platform::Key::Right : platform::Key::Left);
+            state.counters["objects"] = static_cast<double>(host.engine().AllObjects().size());
+            state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_ArrowPressOnTheLevelMap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
