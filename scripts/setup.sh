@@ -23,7 +23,7 @@ velunor_missing_packages() {
 
 # The command a root shell can run when this script cannot install by itself.
 velunor_root_hint() {
-  echo "Run this as root, then run this script again:" >&2
+  echo "Run this line as root, then run ${0##*/} again:" >&2
   echo "  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $1" >&2
 }
 
