@@ -4,5 +4,5 @@ set -euo pipefail
 VELUNOR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$VELUNOR_ROOT/scripts/setup.sh"
 velunor_install_packages
-velunor_build "$VELUNOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVELUNOR_TESTS=OFF >&2
+velunor_build "$VELUNOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVELUNOR_TESTS=OFF
 exec "$VELUNOR_ROOT/build/release/app/velunor" "$@"

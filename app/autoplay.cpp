@@ -9,11 +9,13 @@
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/headless/headless_host.h"
 #include "platform/net/reachability.h"
 #include "platform/store/data_folder.h"
+#include "platform/store/file_io.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
 #include "scenes/round_player.h"
@@ -160,6 +162,7 @@ struct CommandLine {
     bool stagesGiven = false;
     bool words = false;
     bool help = false;
+    bool verbose = false;
     std::optional<std::string> dataDir;
     std::optional<std::string> resources;
     std::optional<std::string> ads;
@@ -195,6 +198,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.help = true;
         } else if (a == "--words") {
             c.words = true;
+        } else if (a == "--verbose") {
+            c.verbose = true;
         } else if (a == "--lang") {
             if (!value()) break;
             if (v != "km" && v != "en") c.error = "--lang takes km or en";
@@ -245,19 +250,47 @@ void Usage(std::FILE* to) {
         to,
         "usage: velunor [--headless] [--lang km|en] [--autoplay [N] | --level N [--autoplay] [--words]]\n"
         "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
-        "               [--network on|off|auto]\n"
+        "               [--network on|off|auto] [--verbose]\n"
         "  There is no window yet: the game runs headless, played by a bot that taps what a\n"
         "  player taps. It starts at the loading screen, picks the language on its panel and\n"
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
         "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
         "  the back key twice (exit code 0; 3 when a screen it waits for does not come).\n"
         "  --level N opens that one stage directly instead (exit code 0 victory, 1 game over,\n"
-        "  3 the stage has no words); with --words it only prints the level's words in play\n"
-        "  order with their measured lengths.\n"
+        "  3 the stage has no words); with --words it only prints the level's words with their\n"
+        "  measured lengths, shortest first (a Khmer stage plays them shuffled).\n"
         "  --ads steers the simulated ad networks, e.g. admob=empty,chartboost=fill,viewer=early\n"
         "  (keys admob, chartboost, viewer, load, length); --network overrides whether the\n"
-        "  device seems to be online.\n");
+        "  device seems to be online.\n"
+        "  The developer log (the simulated SDKs and the like) goes to velunor.log in the data\n"
+        "  folder; --verbose writes it to standard error as well.\n");
 }
+
+// The developer log of one run: into the data folder's log file (rolled over at its bound) and,
+// only when asked for, onto `err`. Standard output stays the bot's account of the game.
+class RunLog {
+public:
+    RunLog(bool verbose, std::FILE* err) : echoBefore_(platform::Debug::Echo()) {
+        platform::Debug::SetEchoStream(err);
+        platform::Debug::SetEcho(verbose);
+        std::string error;
+        if (!platform::Debug::SetLogFile(platform::JoinPath(platform::PersistentDataPath(), LOG_FILE_NAME),
+                                         LOG_FILE_BYTES, &error))
+            std::fprintf(err, "velunor: the developer log is not kept: %s\n", error.c_str());
+    }
+    ~RunLog() {
+        platform::Debug::SetLogFile("", 0);
+        platform::Debug::SetEcho(echoBefore_);
+        platform::Debug::SetEchoStream(nullptr);
+    }
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+private:
+    static constexpr const char* LOG_FILE_NAME = "velunor.log";
+    static constexpr std::size_t LOG_FILE_BYTES = 1 << 20;  // and as much again in velunor.log.1
+    bool echoBefore_;
+};
 
 }  // namespace
 
@@ -289,6 +322,7 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (c.resources) platform::SetDataPath(*c.resources);
 
     c.play.out = out;
+    RunLog log(c.verbose, err);
     if (c.words) return PrintLevelWords(c.play, out);
     return RunAutoplay(c.play);
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when any is missing (through sudo when not root).
-# Sourced by play.sh and test.sh.
+# Installs the Debian packages the build needs when any is missing (through sudo when not root),
+# and configures and builds. Sourced by play.sh and test.sh. Everything it prints goes to
+# standard error, so the standard output of play.sh is the game's alone.
 set -euo pipefail
 
+# One package a word; add new ones anywhere in the list.
 VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
@@ -19,17 +21,34 @@ velunor_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# The command a root shell can run when this script cannot install by itself.
+velunor_root_hint() {
+  echo "Run this line as root, then run ${0##*/} again:" >&2
+  echo "  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $1" >&2
+}
+
 velunor_install_packages() {
   local missing
   missing=$(velunor_missing_packages)
   [ -z "$missing" ] && return 0
-  echo "Installing missing packages: $missing"
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "Installing missing packages: $missing" >&2
+  # sudo resets the environment, so the front end is passed through env on its command line.
+  local as_root=(env DEBIAN_FRONTEND=noninteractive)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Missing packages: $missing; not root and sudo is not available." >&2
+      velunor_root_hint "$missing"
+      return 1
+    fi
+    as_root=(sudo "${as_root[@]}")
+  fi
   # shellcheck disable=SC2086
-  $sudo apt-get update -q
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+  if ! "${as_root[@]}" apt-get update -q >&2 ||
+     ! "${as_root[@]}" apt-get install -y -q --no-install-recommends $missing >&2; then
+    echo "Installing the packages failed." >&2
+    velunor_root_hint "$missing"
+    return 1
+  fi
 }
 
 # velunor_build <build-dir> <cmake options...>: configures once, then builds what changed.
@@ -37,7 +56,7 @@ velunor_build() {
   local dir=$1
   shift
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$VELUNOR_ROOT" -B "$dir" -G Ninja "$@"
+    cmake -S "$VELUNOR_ROOT" -B "$dir" -G Ninja "$@" >&2
   fi
-  cmake --build "$dir"
+  cmake --build "$dir" >&2
 }

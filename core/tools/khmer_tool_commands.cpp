@@ -126,7 +126,7 @@ int RunLegacyTable(const ToolArgs& args) {
         return Usage("legacytable [--tsv FILE] [--out FILE]");
     const std::string tsvPath = options->named.count("--tsv")
                                     ? options->named["--tsv"]
-                                    : "../shared/data/legacy-khmer-map.tsv";
+                                    : "core/tools/data/legacy-khmer-map.tsv";
     const std::string outPath = options->named.count("--out")
                                     ? options->named["--out"]
                                     : "platform/text/legacy_khmer_table.inc";
@@ -217,7 +217,7 @@ int RunKhmerLevels(const ToolArgs& args) {
     auto named = [&](const char* name, const char* fallback) {
         return options->named.count(name) ? options->named[name] : std::string(fallback);
     };
-    const std::string data = named("--data", "../shared/data");
+    const std::string data = named("--data", "core/tools/data");
     std::uint64_t seed = KHMER_LEVELS_SEED;
     if (options->named.count("--seed")) {
         auto parsed = ParseNumber(options->named["--seed"]);

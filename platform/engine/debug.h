@@ -1,8 +1,10 @@
 #pragma once
 // The developer log: plain lines, no levels. Lines are kept in memory (hosts and tests read
-// them back) and echoed to standard error unless echo is turned off.
+// them back), echoed to standard error unless echo is turned off, and written to a log file
+// once one is set.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +23,18 @@ public:
     static std::size_t Count(std::string_view part);
 
     static void SetEcho(bool echo);
+    static bool Echo();
+    // Where echoed lines go (standard error unless told otherwise; null: standard error).
+    static void SetEchoStream(std::FILE* to);
     // At most this many lines are kept; older ones are dropped (0 = keep none).
     static void SetCapacity(std::size_t lines);
+
+    // Appends every later line to the file at `path` (its folder is made when missing), after a
+    // line that marks where this run starts. A file that would grow past `maxBytes` is renamed
+    // to `path` + ".1", replacing the one before, and a new file is started: the two together
+    // never hold much more than twice the bound. An empty path closes the file. False, with the
+    // reason in `error`, when the file cannot be opened; the log then goes on without a file.
+    static bool SetLogFile(const std::string& path, std::size_t maxBytes, std::string* error = nullptr);
 };
 
 }  // namespace platform

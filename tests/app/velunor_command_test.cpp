@@ -9,6 +9,7 @@
 
 #include "ads/ad_setup.h"
 #include "app/autoplay.h"
+#include "platform/engine/debug.h"
 #include "platform/net/reachability.h"
 #include "platform/services/admob_sdk.h"
 #include "platform/store/file_io.h"
@@ -123,6 +124,27 @@ TEST_F(VelunorCommandTest, AdsAndNetworkOptionsSteerTheRun) {
     EXPECT_NE(r.out.find("victory: "), std::string::npos);
     Run({"--network", "auto", "--words"});
     EXPECT_EQ(platform::Network::Override(), std::nullopt);
+}
+
+// Standard output is the bot's account of the game; the developer log (the simulated SDKs'
+// lines and the like) goes to the data folder's log file, and to stderr only with --verbose.
+TEST_F(VelunorCommandTest, TheDeveloperLogGoesToTheDataFolderAndToStderrOnlyWhenVerbose) {
+    const std::string sdkLine = "Chartboost didInitialize";
+    Result quiet = Run({"--autoplay", "1", "--data-dir", data.path()});
+    EXPECT_EQ(quiet.code, 0) << quiet.out;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(Count(quiet.out, sdkLine), 0) << quiet.out;
+    EXPECT_NE(quiet.out.find("victory: "), std::string::npos) << quiet.out;
+    const std::string logged = platform::ReadFileText(data.File("velunor.log")).value_or("");
+    EXPECT_EQ(Count(logged, sdkLine), 1) << logged;
+
+    Result verbose = Run({"--autoplay", "1", "--data-dir", data.path(), "--verbose"});
+    EXPECT_EQ(verbose.code, 0) << verbose.out;
+    EXPECT_EQ(Count(verbose.err, sdkLine), 1) << verbose.err;
+    EXPECT_EQ(Count(verbose.out, sdkLine), 0);
+    // The second run is appended to the first one's log.
+    EXPECT_EQ(Count(platform::ReadFileText(data.File("velunor.log")).value_or(""), sdkLine), 2);
+    EXPECT_FALSE(platform::Debug::Echo()) << "the run leaves the log as it found it";
 }
 
 TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {

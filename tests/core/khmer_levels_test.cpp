@@ -28,8 +28,8 @@ std::string Read(const std::string& path) {
 std::string Resource(const std::string& name) {
     return Read(std::string(VELUNOR_RESOURCE_DIR) + "/" + name);
 }
-std::string Shared(const std::string& name) {
-    return Read(std::string(VELUNOR_SHARED_DATA_DIR) + "/" + name);
+std::string SourceData(const std::string& name) {
+    return Read(std::string(VELUNOR_SOURCE_DATA_DIR) + "/" + name);
 }
 std::string SourceFile(const std::string& path) {
     return Read(
@@ -81,11 +81,11 @@ TEST(KhmerLevelsTest, TheShippedLevelsAreWellFormed) {
 }
 
 TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGives) {
-    const std::string ranked = Shared("khmer-words-ranked.tsv");
-    if (ranked.empty()) GTEST_SKIP() << "the shared word lists are not here";
+    const std::string ranked = SourceData("khmer-words-ranked.tsv");
+    ASSERT_FALSE(ranked.empty()) << "cannot read khmer-words-ranked.tsv";
     std::set<std::string> listed;
     for (const char* list : {"khmer-words.txt", "khmer-words-long.txt"})
-        for (const std::string& w : ParseWordList(Shared(list)))
+        for (const std::string& w : ParseWordList(SourceData(list)))
             listed.insert(text::NormalizeKhmerSpelling(w));
     std::set<std::string> excluded;
     for (const std::string& w : ParseWordList(SourceFile("core/tools/data/khmer_excluded.txt")))
@@ -103,7 +103,7 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
 
     KhmerLevelSources sources = SourcesWithShippedTables();
     sources.rankedTsv = ranked;
-    sources.longWordList = Shared("khmer-words-long.txt");
+    sources.longWordList = SourceData("khmer-words-long.txt");
     sources.excluded = SourceFile("core/tools/data/khmer_excluded.txt");
     sources.longKept = SourceFile("core/tools/data/khmer_long_kept.txt");
     std::string error;

@@ -1,4 +1,5 @@
-// The Limon character table compiled into the converter is generated from the shared TSV.
+// The Limon character table compiled into the converter is generated from the TSV of
+// core/tools/data/.
 
 #include <filesystem>
 #include <string>
@@ -15,8 +16,8 @@ namespace {
 
 TEST(LegacyKhmerTableTest, TheCompiledTableIsUpToDateWithTheTsv) {
     auto tsv =
-        platform::ReadFileText(std::string(VELUNOR_SHARED_DATA_DIR) + "/legacy-khmer-map.tsv");
-    if (!tsv) GTEST_SKIP() << "the shared data folder is not here";
+        platform::ReadFileText(std::string(VELUNOR_SOURCE_DATA_DIR) + "/legacy-khmer-map.tsv");
+    ASSERT_TRUE(tsv) << "cannot read legacy-khmer-map.tsv";
     const std::filesystem::path source =
         std::filesystem::path(VELUNOR_FIXTURE_DIR).parent_path().parent_path();
     auto compiled =

@@ -227,9 +227,9 @@ TEST(LegacyKhmerTest, LoneMarksAndStrayPiecesAreKept) {
     EXPECT_EQ(UnicodeToLegacyKhmer("ក្ខ្គ្ឃ"), "kçÁÇ") << "a third subscript is written in place";
 }
 
-// Reads a word list of the shared data folder; empty when the folder is not there.
+// Reads a word list of the tools' source data (core/tools/data/); empty when it cannot be read.
 std::vector<std::string> ReadWords(const std::string& name) {
-    std::ifstream in(std::filesystem::path(VELUNOR_SHARED_DATA_DIR) / name);
+    std::ifstream in(std::filesystem::path(VELUNOR_SOURCE_DATA_DIR) / name);
     std::vector<std::string> words;
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) words.push_back(line);
@@ -247,7 +247,7 @@ TEST(LegacyKhmerTest, EveryListedWordSurvivesTheTripToLimonAndBack) {
     std::size_t checked = 0;
     for (const char* list : {"khmer-words.txt", "khmer-words-long.txt"}) {
         std::vector<std::string> words = ReadWords(list);
-        if (words.empty()) GTEST_SKIP() << "the shared word lists are not here";
+        ASSERT_FALSE(words.empty()) << "cannot read " << list;
         for (const std::string& word : words) {
             std::string back = LegacyKhmerToUnicode(UnicodeToLegacyKhmer(word));
             auto known = knownExceptions.find(word);

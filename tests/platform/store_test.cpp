@@ -1,10 +1,13 @@
-// Preferences and text resources.
+// Preferences, text resources and the developer log's file.
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_host.h"
 #include "platform/store/file_io.h"
@@ -61,6 +64,47 @@ TEST(StoreTest, ResourcesLoadByNameAndStayInsideTheirFolder) {
     EXPECT_FALSE(Resources::LoadText("missing").has_value());
     for (const char* bad : {"../prefs.json", "/etc/passwd", "DataEn/../characters", ""})
         EXPECT_FALSE(Resources::LoadText(bad).has_value()) << bad;
+}
+
+// The log file keeps what every run logged, next runs appended, and never grows past its bound:
+// the older half rolls over into ".1".
+TEST(StoreTest, TheLogFileKeepsEveryLineAcrossRunsWithinItsBound) {
+    testing_support::TempDataFolder data;
+    const std::string path = data.File("logs/velunor.log");  // the folder is made
+    auto lines = [](const std::string& file) {
+        std::vector<std::string> out;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("--- log opened ", 0) != 0) out.push_back(line);
+        return out;
+    };
+    ASSERT_TRUE(Debug::SetLogFile(path, 200));
+    Debug::Log("first run");
+    ASSERT_TRUE(Debug::SetLogFile(path, 200));  // the next run
+    Debug::Log("second run");
+    Debug::SetLogFile("", 0);
+    Debug::Log("after the file is closed");
+    EXPECT_EQ(lines(path), (std::vector<std::string>{"first run", "second run"}));
+
+    ASSERT_TRUE(Debug::SetLogFile(path, 200));
+    for (int i = 0; i < 30; ++i) Debug::Log("line " + std::to_string(i) + " of thirty");
+    Debug::SetLogFile("", 0);
+    const std::vector<std::string> newer = lines(path), older = lines(path + ".1");
+    ASSERT_FALSE(newer.empty());
+    ASSERT_FALSE(older.empty());
+    EXPECT_EQ(newer.back(), "line 29 of thirty");
+    EXPECT_LE(std::filesystem::file_size(path), 200u);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), 200u);
+    EXPECT_EQ(Debug::Count("of thirty"), 30u) << "the lines in memory are all there";
+
+    // A log file that cannot be made leaves the log working without one.
+    ASSERT_TRUE(WriteFileAtomic(data.File("plain"), "a file, not a folder"));
+    std::string error;
+    EXPECT_FALSE(Debug::SetLogFile(data.File("plain/velunor.log"), 200, &error));
+    EXPECT_NE(error.find("plain/velunor.log"), std::string::npos) << error;
+    Debug::Log("still logged");
+    EXPECT_TRUE(Debug::Contains("still logged"));
+    Debug::SetLogFile("", 0);
 }
 
 }  // namespace
