@@ -22,7 +22,8 @@ class RoundPlayerTest : public RoundTest {
         // piece and one counting letter (5 s on the clock) before twelve-piece ones.
         ASSERT_TRUE(WriteFileAtomic(data.File("res/level-data.json"), R"({"levels": [
             {"level": 1, "words": ["kmn", "esovePA", "kaHmn", "bcd", "eRkamn", "km<\u00FACa", "fgh", "jkl", "mnp", "qrs"]},
-            {"level": 2, "words": ["kaH", "bcdfghjklmnp", "pnmlkjhgfdcb", "cbdfhgkjmlpn", "bdcgfjhlknmp"]}
+            {"level": 2, "words": ["kaH", "bcdfghjklmnp", "pnmlkjhgfdcb", "cbdfhgkjmlpn", "bdcgfjhlknmp"]},
+            {"level": 3, "words": ["kmnnnn", "bcdfgh"]}
         ]})"));
         std::string dictionary = "{";
         const char* words[] = {"cat", "dog", "cow", "pig", "hen",
@@ -121,6 +122,19 @@ TEST_F(RoundPlayerTest, ASlowPlayerLosesWhenTheCountdownRunsOut) {
     EXPECT_EQ(reports[0].word, "kaH");  // solved as it appeared: one piece, nothing to swap
     EXPECT_TRUE(reports[0].solved);
     EXPECT_TRUE(reports[0].swaps.empty());
+}
+
+TEST_F(RoundPlayerTest, AWordTheFreeRevealsFinishWhileTheBotWaitsIsSolved) {
+    // Two free reveals put "k" and "m" in place and the rest is all "n": the word solves itself
+    // while a slow bot is still looking, and the next one, which needs the bot, appears.
+    std::vector<Velunor::WordReport> reports;
+    Velunor::RoundOutcome outcome = Play(true, 3, &reports, 3);
+    EXPECT_TRUE(outcome.victory);
+    EXPECT_EQ(outcome.wordsSolved, 2);
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& r : reports) EXPECT_TRUE(r.solved) << r.word;
+    const auto& itself = reports[0].word == "kmnnnn" ? reports[0] : reports[1];
+    EXPECT_TRUE(itself.swaps.empty());
 }
 
 TEST_F(RoundPlayerTest, AStageWithoutWordsIsNotOpened) {
