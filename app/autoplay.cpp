@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -26,6 +27,8 @@ constexpr int EXIT_DONE = 0;
 constexpr int EXIT_GAME_OVER = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_STUCK = 3;
+// A bot slower than this would only sit out every countdown.
+constexpr int MAX_THINK_SECONDS = 60;
 
 std::string Joined(const std::vector<std::string>& pieces) {
     std::string out;
@@ -69,11 +72,24 @@ std::function<void(const Velunor::WordReport&)> WordPrinter(std::FILE* out) {
 }
 
 void PrintOutcome(std::FILE* out, const Velunor::RoundOutcome& outcome) {
-    std::fprintf(out,
-                 "%s: score %s, medals %s, unlocked level %d (%zu frames, %.1f s of game time)\n",
+    // Past the last stage there is no level left to unlock: the language is finished.
+    const int lastLevel = GameSystem::instance ? GameSystem::instance->maxLevel : 0;
+    const std::string unlocked = lastLevel > 0 && outcome.unlockedLevel > lastLevel
+                                     ? std::string("all levels done")
+                                     : "unlocked level " + std::to_string(outcome.unlockedLevel);
+    std::fprintf(out, "%s: score %s, medals %s, %s (%zu frames, %.1f s of game time)\n",
                  outcome.victory ? "victory" : "game over", Number(outcome.score).c_str(),
-                 Number(outcome.medals).c_str(), outcome.unlockedLevel,
+                 Number(outcome.medals).c_str(), unlocked.c_str(),
                  static_cast<std::size_t>(outcome.frames), outcome.gameSeconds);
+}
+
+// A stage without words cannot be played: the round would only end at once in a game over.
+bool ReportEmptyStage(std::FILE* out, bool khmer) {
+    GameSystem* context = GameSystem::Instance();
+    if (!context->wordsWithHints.empty()) return false;
+    std::fprintf(out, "autoplay: %s stage %d has no words\n", LanguageName(khmer),
+                 context->currentLevel);
+    return true;
 }
 
 int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
@@ -91,6 +107,7 @@ int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
                  GameSystem::Instance()->wordsWithHints.size());
 
     Velunor::RoundPlayer player(host);
+    player.SetThinkSeconds(options.think);
     if (!player.TapStart()) std::fprintf(out, "autoplay: no start panel to tap\n");
     Velunor::RoundOutcome outcome = player.PlayToEnd(WordPrinter(out));
     PrintOutcome(out, outcome);
@@ -102,6 +119,7 @@ int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
     platform::HeadlessHost host;
     if (options.seed) platform::Random::InitState(*options.seed);
     Velunor::GameFlowPlayer flow(host, khmer);
+    flow.SetThinkSeconds(options.think);
 
     // A run the app itself ends (the back key twice) ends here too, cleanly.
     auto stopped = [&] {
@@ -115,6 +133,7 @@ int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
 
     if (!flow.StartApp() || !flow.ChooseLanguage() || !flow.OpenUnlockedStage()) return stopped();
     for (int i = 1; i <= options.stages; ++i) {
+        if (ReportEmptyStage(out, khmer)) return EXIT_STUCK;
         GameSystem* context = GameSystem::Instance();
         std::fprintf(out, "%s stage %d (%d of %d): %zu words\n", LanguageName(khmer),
                      context->currentLevel, i, options.stages, context->wordsWithHints.size());
@@ -152,6 +171,7 @@ int PrintLevelWords(const AutoplayOptions& options, std::FILE* out) {
         if (!w.textHint.empty()) std::fprintf(out, "  hint: %s", w.textHint.c_str());
         std::fprintf(out, "\n");
     }
+    if (ReportEmptyStage(out, khmer)) return EXIT_STUCK;
     return EXIT_DONE;
 }
 
@@ -169,6 +189,16 @@ struct CommandLine {
     std::optional<std::optional<bool>> network;  // set: the override to apply (nullopt: auto)
     std::string error;
 };
+
+// Seconds as a plain decimal number from 0 up to a minute ("0.5", "3").
+bool ParseSeconds(const std::string& text, float& out) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0 || v > MAX_THINK_SECONDS)
+        return false;
+    out = static_cast<float>(v);
+    return true;
+}
 
 bool ParseInt(const std::string& text, int& out) {
     char* end = nullptr;
@@ -216,6 +246,10 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (!value()) break;
             if (!ParseInt(v, n) || n < 1) c.error = "--level takes a level number, 1 or more";
             c.play.level = n;
+        } else if (a == "--think") {
+            if (!value()) break;
+            if (!ParseSeconds(v, c.play.think))
+                c.error = "--think takes seconds from 0 to " + std::to_string(MAX_THINK_SECONDS);
         } else if (a == "--data-dir") {
             if (value()) c.dataDir = v;
         } else if (a == "--resources") {
@@ -249,16 +283,19 @@ void Usage(std::FILE* to) {
     std::fprintf(
         to,
         "usage: velunor [--headless] [--lang km|en] [--autoplay [N] | --level N [--autoplay] [--words]]\n"
-        "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
-        "               [--network on|off|auto] [--verbose]\n"
+        "               [--think SECONDS] [--data-dir DIR] [--resources DIR] [--seed S]\n"
+        "               [--ads TEXT] [--network on|off|auto] [--verbose]\n"
         "  There is no window yet: the game runs headless, played by a bot that taps what a\n"
         "  player taps. It starts at the loading screen, picks the language on its panel and\n"
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
         "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
-        "  the back key twice (exit code 0; 3 when a screen it waits for does not come).\n"
+        "  the back key twice (exit code 0; 3 when a screen it waits for does not come or a\n"
+        "  stage has no words).\n"
         "  --level N opens that one stage directly instead (exit code 0 victory, 1 game over,\n"
         "  3 the stage has no words); with --words it only prints the level's words with their\n"
         "  measured lengths, shortest first (a Khmer stage plays them shuffled).\n"
+        "  --think sets the bot's pace: the seconds of game time it waits before every tap\n"
+        "  (default 0).\n"
         "  --ads steers the simulated ad networks, e.g. admob=empty,chartboost=fill,viewer=early\n"
         "  (keys admob, chartboost, viewer, load, length); --network overrides whether the\n"
         "  device seems to be online.\n"

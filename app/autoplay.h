@@ -14,12 +14,13 @@ struct AutoplayOptions {
     // Set: this one stage, opened directly without the loading screen and the menus.
     std::optional<int> level;
     std::optional<std::uint64_t> seed;  // random source; unset: the engine's default state
+    float think = 0;  // the bot's pace: seconds of game time it waits before every tap
     std::FILE* out = stdout;
 };
 
 // Through the menus: exit code 0 once the stages are played (or the app was closed), 3 when a
-// screen the bot waits for does not come. One stage opened directly: 0 victory, 1 game over,
-// 3 the stage could not be opened.
+// screen the bot waits for does not come or a stage it opens has no words. One stage opened
+// directly: 0 victory, 1 game over, 3 the stage could not be opened.
 int RunAutoplay(const AutoplayOptions& options);
 
 // The whole command line of `velunor` (without the program name). Option errors and a refused

@@ -105,6 +105,8 @@ void KRO_SharedGameData::InitLocalData() {
     levelUnlockIndex = 1;
     if (const platform::nrbf::Value* v = table.Find(KEY_LEVEL_UNLOCK_INDEX))
         levelUnlockIndex = ParseInt(ValueText(*v)).value_or(1);
+    // Levels count from 1: an edited or damaged file must not lock every level of the map.
+    levelUnlockIndex = std::max(levelUnlockIndex, 1);
     iceTimerBooster = platform::PlayerPrefs::HasKey("iceTimerBooster") ? platform::PlayerPrefs::GetInt("iceTimerBooster") : 2;
     handBooster = platform::PlayerPrefs::HasKey("handBooster") ? platform::PlayerPrefs::GetInt("handBooster") : 2;
 }

@@ -19,6 +19,7 @@
 #include "scenes/menu_widgets.h"
 #include "scenes/synth_clips.h"
 #include "screens/load_level.h"
+#include "screens/progress_badges.h"
 #include "screens/select_button.h"
 
 #if __has_include("ads/ad_setup.h")
@@ -82,6 +83,7 @@ struct SceneTexts {
     const char* gameOver = "GAME OVER";
     const char* gameOverScore = "TIME IS UP";
     const char* victory = "STAGE CLEAR";
+    const char* finished = "YOU HAVE FINISHED EVERY STAGE!";
     const char* endKeys = "Enter: play again    Esc: menu";
     const char* next = "NEXT";
     const char* replay = "REPLAY";
@@ -107,6 +109,7 @@ SceneTexts KhmerTexts() {
     t.gameOver = "អស់ម៉ោង";
     t.gameOverScore = "";
     t.victory = "ជោគជ័យ";
+    t.finished = "អ្នកបានបញ្ចប់គ្រប់កម្រិតហើយ!";
     t.next = "បន្ទាប់";
     t.replay = "លេងម្ដងទៀត";
     t.menu = "ម៉ឺនុយ";
@@ -431,6 +434,11 @@ void BuildRound(const SceneTexts& t) {
                      ACCENT, sound, "", &Velunor::VLNLoadLevel::NextLevel);
     LabelNode("Keys", victoryCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36,
               platform::FontRole::Ui);
+    // The last stage's victory ends the language: the screen says so (and offers no next one).
+    GameObject* finished =
+        LabelNode("TextFinished", victoryCanvas, {0, -60, 0}, {1000, 80}, t.finished, 40, t.uiFont);
+    finished->SetActive(false);
+    victoryCanvas->AddComponent<KRO_ShowHideByStageMax>()->toShow = {finished};
     auto* victorySelect = victoryCanvas->AddComponent<Velunor::VLNSelectButton>();
     victorySelect->selectedButton = victoryReplay;  // as on the game-over screen
     victorySelect->buttonNext = next;               // hidden once the last level is won

@@ -106,13 +106,24 @@ void RoundPlayer::RunFrames(int frames) {
     host_.RunFrames(frames);
 }
 
+bool RoundPlayer::Think() {
+    if (thinkSeconds_ <= 0 || thought_) return false;
+    host_.RunSeconds(thinkSeconds_);
+    thought_ = true;
+    return true;
+}
+
 bool RoundPlayer::Tap(GameObject* object) {
+    Think();
+    thought_ = false;
     return host_.Tap(object);
 }
 
 bool RoundPlayer::TapStart() {
     // The round starts in its first frame, behind the panel.
     if (host_.engine().frameCount() == startFrame_) RunFrames(1);
+    Think();
+    thought_ = false;
     GameObject* start = GameObject::Find("StartCanvas/ButtonStart");
     return start && host_.Tap(start);
 }
@@ -136,10 +147,12 @@ WordReport RoundPlayer::SolveWord() {
     report.word = c->currentWord;
     report.pieces = CutWord(report.word, KRO_Locale::IsKm(), c->khmer_characters);
     const double giveUpAt = host_.engine().unscaledTime() + WORD_SECONDS_LIMIT;
+    const std::int32_t laidOut = c->indexRunner;
     int spelledFrames = 0;
 
     while (host_.engine().unscaledTime() < giveUpAt && !host_.engine().quitRequested()) {
-        if (!c->jokerService.currentWord) {
+        // Free reveals may finish a word while the bot waits; the next one may be up already.
+        if (!c->jokerService.currentWord || c->indexRunner != laidOut) {
             report.solved = true;
             return report;
         }
@@ -178,6 +191,9 @@ WordReport RoundPlayer::SolveWord() {
             continue;
         }
 
+        // A tap is chosen again after the pause: the board may have moved meanwhile.
+        if (Think()) continue;
+        thought_ = false;
         GameObject* selected = c->letterCurrent;
         if (selected && selected != tiles[p]) {
             if (!host_.Tap(selected)) RunFrames(1);  // not the tile we want: put it down first
@@ -277,6 +293,7 @@ bool GameFlowPlayer::TapButton(const std::string& path) {
         auto* button = object ? object->GetComponent<platform::Button>() : nullptr;
         return button && button->IsInteractable();
     };
+    if (thinkSeconds_ > 0) host_.RunSeconds(thinkSeconds_);
     if (!WaitFor(pressable, SCREEN_SECONDS, "the button " + path)) return false;
     // The host would tap anywhere; a finger only reaches what is on the screen.
     const platform::Vec3 at = object->position();
@@ -404,6 +421,7 @@ bool GameFlowPlayer::OpenUnlockedStage() {
 RoundOutcome GameFlowPlayer::PlayStage(const std::function<void(const WordReport&)>& onWord) {
     error_.clear();
     RoundPlayer player(host_);
+    player.SetThinkSeconds(thinkSeconds_);
     if (!player.TapStart()) {
         Fail("the round's start panel cannot be tapped");
         return {};

@@ -46,6 +46,10 @@ class RoundPlayer {
   public:
     explicit RoundPlayer(platform::HeadlessHost& host);
 
+    // The bot's pace: seconds of the game's clock it waits before every tap (0: taps at once).
+    // It chooses what to tap after the wait, on the board as it is then.
+    void SetThinkSeconds(float seconds) { thinkSeconds_ = seconds; }
+
     // The round of the loaded scene (null before a game scene is open).
     VLNGameController* controller() const;
 
@@ -64,9 +68,13 @@ class RoundPlayer {
   private:
     bool BoardReady() const;
     void RunFrames(int frames);
+    // Waits the bot's pace once before a tap; true when it waited, so the tap is chosen again.
+    bool Think();
 
     platform::HeadlessHost& host_;
     std::uint64_t startFrame_ = 0;
+    float thinkSeconds_ = 0;
+    bool thought_ = false;
 };
 
 // Plays the whole game from its first scene the way a player goes through it, always by tapping
@@ -80,6 +88,9 @@ class RoundPlayer {
 class GameFlowPlayer {
   public:
     GameFlowPlayer(platform::HeadlessHost& host, bool khmer);
+
+    // Seconds of the game's clock waited before every tap, in the menus and in the rounds.
+    void SetThinkSeconds(float seconds) { thinkSeconds_ = seconds; }
 
     // Registers the menu and game scenes and opens the first scene.
     bool StartApp();
@@ -111,6 +122,7 @@ class GameFlowPlayer {
 
     platform::HeadlessHost& host_;
     bool khmer_;
+    float thinkSeconds_ = 0;
     std::string error_;
 };
 

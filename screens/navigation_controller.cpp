@@ -1,5 +1,7 @@
 #include "screens/navigation_controller.h"
 
+#include <algorithm>
+
 #include "core/game_system.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -61,6 +63,9 @@ void KRO_NavigationController::SelectButtonLevel() {
     KRO_SharedGameData* progress = KRO_SharedGameData::sharedGameData;
     std::int32_t level = progress ? progress->levelUnlockIndex : 1;
     GameSystem* context = GameSystem::Instance();
+    // Once the last level is won the unlocked one lies past it: play the last level again.
+    if (context->maxLevel >= 1) level = std::min(level, context->maxLevel);
+    level = std::max(level, 1);
     context->LoadAndGenerateWord(level);
     context->currentLevel = level;
     LoadLevel();

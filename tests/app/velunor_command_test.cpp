@@ -2,6 +2,7 @@
 // menus for a number of stages, one stage opened directly, and runs that go on from the last.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/net/reachability.h"
 #include "platform/services/admob_sdk.h"
 #include "platform/store/file_io.h"
+#include "screens/menu_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -39,6 +41,10 @@ int Count(const std::string& text, const std::string& part) {
     return n;
 }
 
+const char* const ENGLISH_WORDS[] = {"CAT", "DOG", "COW", "PIG", "HEN", "OWL", "RAT",
+                                     "BEE", "ANT", "FOX", "ELK", "YAK", "EMU", "EEL",
+                                     "APE", "BAT", "COD", "GNU", "KOI", "RAM"};
+
 class VelunorCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,6 +59,13 @@ class VelunorCommandTest : public ::testing::Test {
             {"level": 2, "words": ["jkl", "mnp", "qrs", "tvx"]},
             {"level": 3, "words": ["bdf", "ghj"]}
         ]})"));
+        // Twenty dictionary words: two English levels.
+        std::string dictionary = "{";
+        for (int i = 0; i < 20; ++i)
+            dictionary += std::string(i ? "," : "") + "\"eg" + std::to_string(i) +
+                          "\": {\"def\": \"a word\", \"word\": \"" + ENGLISH_WORDS[i] + "\"}";
+        ASSERT_TRUE(
+            platform::WriteFileAtomic(data.File("res/DataEn/WordList.json"), dictionary + "}"));
         platform::Network::SetOverride(true);
         ResetAdSimulation();
     }
@@ -116,6 +129,59 @@ TEST_F(VelunorCommandTest, LevelOpensOneStageDirectly) {
     EXPECT_EQ(bot.out.rfind("Khmer stage 2: 4 words\n", 0), 0u) << bot.out;
 }
 
+TEST_F(VelunorCommandTest, ThinkSetsTheBotsPace) {
+    Result quick = Run({"--level", "2", "--seed", "3"});
+    Result slow = Run({"--level", "2", "--seed", "3", "--think", "0.5"});
+    EXPECT_EQ(slow.code, 0) << slow.out;
+    auto gameSeconds = [](const std::string& out) {
+        std::size_t at = out.find(" frames, ");
+        return at == std::string::npos ? -1.0 : std::atof(out.c_str() + at + 9);
+    };
+    // Each swap takes two taps, half a second before each.
+    const int swaps = Count(slow.out, "<->");
+    ASSERT_GT(swaps, 0);
+    EXPECT_GE(gameSeconds(slow.out), gameSeconds(quick.out) + swaps * 2 * 0.5 - 0.5) << slow.out;
+}
+
+TEST_F(VelunorCommandTest, AfterTheLastStageTheLanguageIsDone) {
+    menu_tests::StoreProgress(Locale::EN, 2, 1);  // English has two levels here
+    Result won = Run({"--lang", "en", "--autoplay", "2"});
+    EXPECT_EQ(won.code, 0) << won.out;
+    // The last level, then (no next one) the last level again.
+    EXPECT_EQ(Count(won.out, "English stage 2 ("), 2) << won.out;
+    EXPECT_EQ(Count(won.out, "victory: score 1500, medals 2, all levels done ("), 2) << won.out;
+    EXPECT_EQ(Count(won.out, "unlocked level"), 0);
+
+    // Play now opens the last level, not the empty one past it.
+    Result again = Run({"--lang", "en", "--autoplay", "1"});
+    EXPECT_EQ(again.code, 0) << again.out;
+    EXPECT_NE(again.out.find("English stage 2 (1 of 1): 10 words\n"), std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("all levels done ("), std::string::npos);
+}
+
+TEST_F(VelunorCommandTest, AStageWithoutWordsEndsEveryFlowWithThree) {
+    // The map offers level 4, which the level data lacks.
+    menu_tests::StoreProgress(Locale::KM, 3, 2);
+    Result menus = Run({"--autoplay", "3"});
+    EXPECT_EQ(menus.code, 3) << menus.out;
+    EXPECT_NE(menus.out.find("victory: score 200, medals 3, unlocked level 4 ("),
+              std::string::npos)
+        << menus.out;
+    EXPECT_NE(menus.out.find("autoplay: Khmer stage 4 has no words\n"), std::string::npos);
+    EXPECT_EQ(Count(menus.out, "game over"), 0);
+
+    Result next = Run({"--autoplay", "1"});  // straight from the map
+    EXPECT_EQ(next.code, 3) << next.out;
+    EXPECT_EQ(Count(next.out, "Khmer stage "), 1) << next.out;  // only the message
+
+    EXPECT_EQ(Run({"--level", "4"}).code, 3);
+    Result words = Run({"--level", "4", "--words"});
+    EXPECT_EQ(words.code, 3) << words.out;
+    EXPECT_NE(words.out.find("has no words"), std::string::npos);
+    EXPECT_EQ(Run({"--level", "3", "--words"}).code, 0);
+}
+
 TEST_F(VelunorCommandTest, AdsAndNetworkOptionsSteerTheRun) {
     Result r = Run({"--ads", "admob=empty", "--network", "off", "--autoplay", "1"});
     EXPECT_EQ(r.code, 0) << r.out;
@@ -160,6 +226,11 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
         {{"--autoplay", "x"}, "velunor: --autoplay takes a number of stages, 1 or more\n"},
         {{"--level", "2", "--autoplay", "2"}, "velunor: --autoplay N plays N stages through the menus"},
         {{"--lang", "fr"}, "velunor: --lang takes km or en\n"},
+        {{"--think", "-1"}, "velunor: --think takes seconds from 0 to 60\n"},
+        {{"--think", "2s"}, "velunor: --think takes seconds from 0 to 60\n"},
+        {{"--think", "nan"}, "velunor: --think takes seconds from 0 to 60\n"},
+        {{"--think", "61"}, "velunor: --think takes seconds from 0 to 60\n"},
+        {{"--think"}, "velunor: --think needs a value\n"},
         {{"--fast"}, "velunor: unknown option --fast\n"},
     };
     for (const Case& c : cases) {

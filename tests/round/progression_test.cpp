@@ -127,7 +127,8 @@ TEST_F(ProgressionTest, KhmerGameOverShowsThePointsAndKeepsTheBest) {
     Open({.khmer = true, .words = {"km", "kmnvsPbgtl"}});
     StartPlaying();
     SolveWord();
-    ASSERT_TRUE(host->RunUntil([this] { return round->isGameOver; }, 20));  // 10 s for two letters
+    // 10 s for two letters, then the second word's own 2 s and 1 s a letter.
+    ASSERT_TRUE(host->RunUntil([this] { return round->isGameOver; }, 40));
     EXPECT_EQ(CountSound("TimeUp"), 1);
     EXPECT_FALSE(Shown("GameOverCanvas"));
     host->RunSeconds(0.6f);

@@ -44,6 +44,52 @@ TEST_F(RoundStartTest, KhmerCountdownComesFromTheFirstWord) {
     EXPECT_LT(round->timeLeft, 19.5f);
 }
 
+TEST_F(RoundStartTest, EachLaterKhmerWordBringsItsOwnTimeAndLevelStepsStillAddTheirs) {
+    // What the clock gains, frame by frame, until the word of `slot` is on the board.
+    auto gainUntilWord = [this](int slot) {
+        float gain = 0;
+        float last = round->timeLeft;
+        while (round->indexRunner < slot && !round->isGameOver) {
+            host->RunFrames(1);
+            if (round->timeLeft > last) gain += round->timeLeft - last;
+            last = round->timeLeft;
+        }
+        return gain;
+    };
+    struct Case {
+        bool khmer;
+        std::vector<std::string> words;
+        float second;  // the second word's gain: its own time
+        float third;   // the third's: the level step (3 s a letter of the second) and its own
+    };
+    const Case cases[] = {
+        {true, {"km", "kmnv", "bcd"}, 2 + 4, 3 * 4 + 2 + 3},
+        {false, {"CAT", "DOGS", "EMU"}, 0, 3 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.khmer ? "Khmer" : "English");
+        Open({.khmer = c.khmer, .words = c.words},
+             [](VLNGameController& r) { r.wordsPerLevel = 2; });
+        StartPlaying();
+        const float dt = host->frameSeconds();
+        if (c.khmer) {
+            EXPECT_FLOAT_EQ(round->time, 10);  // the first word's budget, as before
+        }
+        SolveWord();
+        EXPECT_NEAR(gainUntilWord(2), c.second, dt + 1e-3f);
+        if (c.khmer) {
+            // The bar measures what is on the clock for the new word.
+            EXPECT_NEAR(round->time, round->timeLeft, dt + 1e-3f);
+            host->RunFrames(1);
+            EXPECT_GT(round->timerBar->fillAmount(), 0.99f);
+        }
+        ASSERT_TRUE(player->WaitForWord(5));
+        SolveWord();
+        EXPECT_NEAR(gainUntilWord(3), c.third, dt + 1e-3f);
+        EXPECT_EQ(round->currentLevel, 2);
+    }
+}
+
 TEST_F(RoundStartTest, EnglishCountdownIsTheScenesWhateverTheWords) {
     Open({.khmer = false, .words = {"ELEPHANT", "CAT"}}, [](VLNGameController& c) { c.time = 10; });
     EXPECT_FLOAT_EQ(round->timeLeft, 10);

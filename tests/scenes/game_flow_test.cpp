@@ -30,6 +30,7 @@ const std::vector<std::string> KHMER_LEVEL_1 = {"kmn", "bcd", "fgh"};
 const std::vector<std::string> KHMER_LEVEL_2 = {"jkl", "mnp", "qrs", "tvx"};
 const std::vector<std::string> KHMER_LEVEL_3 = {"bdf", "ghj"};
 const std::vector<std::string> KHMER_LEVEL_40 = {"klm", "npq"};  // on the map's third page
+const std::vector<std::string> KHMER_LEVEL_60 = {"dfg", "hjk"};  // the last level
 // Twenty dictionary entries make two English levels of ten (the round plays them upper-case).
 const char* const ENGLISH_WORDS[] = {"CAT", "DOG", "COW", "PIG", "HEN", "OWL", "RAT",
                                      "BEE", "ANT", "FOX", "ELK", "YAK", "EMU", "EEL",
@@ -53,7 +54,8 @@ class GameFlowTest : public ::testing::Test {
             "{\"levels\": [{\"level\": 1, \"words\": " + JsonList(KHMER_LEVEL_1) +
                 "}, {\"level\": 2, \"words\": " + JsonList(KHMER_LEVEL_2) +
                 "}, {\"level\": 3, \"words\": " + JsonList(KHMER_LEVEL_3) +
-                "}, {\"level\": 40, \"words\": " + JsonList(KHMER_LEVEL_40) + "}]}"));
+                "}, {\"level\": 40, \"words\": " + JsonList(KHMER_LEVEL_40) +
+                "}, {\"level\": 60, \"words\": " + JsonList(KHMER_LEVEL_60) + "}]}"));
         std::string dictionary = "{";
         for (int i = 0; i < 20; ++i)
             dictionary += std::string(i ? "," : "") + "\"eg" + std::to_string(i) +
@@ -259,12 +261,79 @@ TEST_F(GameFlowTest, NextLevelIsHiddenAtTheLastLevel) {
     EXPECT_FALSE(Shown("VictoryCanvas/ButtonNext"));
     EXPECT_TRUE(Shown("VictoryCanvas/ButtonReplay"));
     EXPECT_TRUE(Shown("VictoryCanvas/ButtonMenu"));
+    EXPECT_TRUE(Shown("VictoryCanvas/TextFinished"));  // the language is finished
+    EXPECT_EQ(KRO_SharedGameData::sharedGameData->levelUnlockIndex, 3);
 
     // The bot goes on with the one way left: the same level again.
     ASSERT_TRUE(flow->GoOn()) << flow->error();
     host->RunFrames(1);
     EXPECT_EQ(GameSystem::instance->currentLevel, 2);
     EXPECT_EQ(RoundWords(), std::vector<std::string>(ENGLISH_WORDS + 10, ENGLISH_WORDS + 20));
+}
+
+TEST_F(GameFlowTest, PastTheLastLevelPlayOpensTheLastOneAndTheEndSaysSo) {
+    struct Case {
+        bool khmer;
+        int stored;  // what winning the last level stored
+        int last;
+        std::vector<std::string> words;
+        const char* finished;
+    };
+    const std::vector<std::string> english2(ENGLISH_WORDS + 10, ENGLISH_WORDS + 20);
+    for (const Case& c : {Case{false, 3, 2, english2, "YOU HAVE FINISHED EVERY STAGE!"},
+                          Case{true, 61, 60, KHMER_LEVEL_60, "អ្នកបានបញ្ចប់គ្រប់កម្រិតហើយ!"}}) {
+        SCOPED_TRACE(c.khmer ? "Khmer" : "English");
+        flow.reset();
+        host.reset();  // one engine at a time: the progress is stored with its own
+        menu_tests::StoreProgress(c.khmer ? Locale::KM : Locale::EN, c.stored, 7);
+        OpenRound(c.khmer);
+        EXPECT_EQ(GameSystem::instance->currentLevel, c.last);
+        EXPECT_EQ(Sorted(RoundWords()), Sorted(c.words));
+        RoundOutcome outcome = PlayRound();
+        ASSERT_TRUE(outcome.victory);
+        EXPECT_TRUE(Shown("VictoryCanvas/TextFinished"));
+        EXPECT_EQ(Text("VictoryCanvas/TextFinished"), c.finished);
+        EXPECT_FALSE(Shown("VictoryCanvas/ButtonNext"));
+        // A replay of a won level: the stored progress stays as it was.
+        EXPECT_EQ(outcome.unlockedLevel, c.stored);
+        EXPECT_FLOAT_EQ(outcome.medals, 7);
+        EXPECT_EQ(AdMobSimulation::CountCalls("InterstitialAd.Show"), 1u);
+        ResetAdSimulation();
+    }
+}
+
+TEST_F(GameFlowTest, OtherVictoriesDoNotSayTheLanguageIsFinished) {
+    OpenRound(false);
+    ASSERT_TRUE(PlayRound().victory);
+    EXPECT_TRUE(Shown("VictoryCanvas/ButtonNext"));
+    EXPECT_FALSE(Shown("VictoryCanvas/TextFinished"));
+}
+
+TEST_F(GameFlowTest, AnUnlockedLevelBelowOneCountsAsOne) {
+    for (bool khmer : {true, false}) {
+        for (int stored : {0, -7}) {
+            SCOPED_TRACE(std::string(khmer ? "Khmer " : "English ") + std::to_string(stored));
+            flow.reset();
+            host.reset();
+            menu_tests::StoreProgress(khmer ? Locale::KM : Locale::EN, stored);
+            StartApp(khmer);
+            ASSERT_TRUE(flow->ChooseLanguage()) << flow->error();
+            EXPECT_EQ(Text("StageLabel"), "STAGE1");
+            if (khmer) {
+                ASSERT_TRUE(host->Tap("CanvasMenu/PlayButton"));
+                host->RunFrames(1);
+                EXPECT_TRUE(GameObject::Find("Level1")->GetComponent<Button>()->IsInteractable());
+                EXPECT_FALSE(GameObject::Find("Level1")->FindChild("StarImage")->activeSelf());
+                EXPECT_FALSE(GameObject::Find("Level2")->GetComponent<Button>()->IsInteractable());
+            }
+            ASSERT_TRUE(flow->OpenUnlockedStage()) << flow->error();
+            EXPECT_EQ(GameSystem::instance->currentLevel, 1);
+            RoundOutcome outcome = PlayRound();
+            ASSERT_TRUE(outcome.victory);
+            EXPECT_EQ(outcome.unlockedLevel, 2);  // the first level's win unlocks the second
+            EXPECT_FLOAT_EQ(outcome.medals, 1);
+        }
+    }
 }
 
 TEST_F(GameFlowTest, PauseMenuResumesTheRoundByTapOrEnter) {

@@ -22,7 +22,8 @@ class RoundPlayerTest : public RoundTest {
         // piece and one counting letter (5 s on the clock) before twelve-piece ones.
         ASSERT_TRUE(WriteFileAtomic(data.File("res/level-data.json"), R"({"levels": [
             {"level": 1, "words": ["kmn", "esovePA", "kaHmn", "bcd", "eRkamn", "km<\u00FACa", "fgh", "jkl", "mnp", "qrs"]},
-            {"level": 2, "words": ["kaH", "bcdfghjklmnp", "pnmlkjhgfdcb", "cbdfhgkjmlpn", "bdcgfjhlknmp"]}
+            {"level": 2, "words": ["kaH", "bcdfghjklmnp", "pnmlkjhgfdcb", "cbdfhgkjmlpn", "bdcgfjhlknmp"]},
+            {"level": 3, "words": ["kmnnnn", "bcdfgh"]}
         ]})"));
         std::string dictionary = "{";
         const char* words[] = {"cat", "dog", "cow", "pig", "hen",
@@ -32,12 +33,16 @@ class RoundPlayerTest : public RoundTest {
                           "\": {\"def\": \"an animal\", \"word\": \"" + words[i] + "\"}";
         ASSERT_TRUE(WriteFileAtomic(data.File("res/DataEn/WordList.json"), dictionary + "}"));
     }
-    Velunor::RoundOutcome Play(bool khmer, int level, std::vector<Velunor::WordReport>* reports) {
+    Velunor::RoundOutcome Play(bool khmer, int level, std::vector<Velunor::WordReport>* reports,
+                               float think = 0) {
+        player.reset();
+        host.reset();  // one engine at a time
         host = std::make_unique<HeadlessHost>();
         Random::InitState(11);
         std::string error;
         EXPECT_TRUE(Velunor::OpenStage(*host, khmer, level, &error)) << error;
         player = std::make_unique<Velunor::RoundPlayer>(*host);
+        player->SetThinkSeconds(think);
         EXPECT_TRUE(player->TapStart());
         return player->PlayToEnd(
             [reports](const Velunor::WordReport& r) { reports->push_back(r); });
@@ -86,9 +91,29 @@ TEST_F(RoundPlayerTest, WinsAnEnglishStage) {
     EXPECT_EQ(outcome.unlockedLevel, 2);
 }
 
-TEST_F(RoundPlayerTest, LosesWhenTheCountdownRunsOut) {
+TEST_F(RoundPlayerTest, AtASecondPerTapEveryTapWaitsAndTheStageIsStillWon) {
+    auto swaps = [](const std::vector<Velunor::WordReport>& reports) {
+        int n = 0;
+        for (const auto& r : reports) n += static_cast<int>(r.swaps.size());
+        return n;
+    };
+    std::vector<Velunor::WordReport> fast;
+    const double quickly = Play(true, 1, &fast).gameSeconds;
+    ASSERT_GT(swaps(fast), 0);
+    EXPECT_LT(quickly, 2.0 * swaps(fast));  // without a pace the board's own time only
+
     std::vector<Velunor::WordReport> reports;
-    Velunor::RoundOutcome outcome = Play(true, 2, &reports);
+    Velunor::RoundOutcome outcome = Play(true, 1, &reports, 1);
+    EXPECT_TRUE(outcome.victory);
+    EXPECT_EQ(outcome.wordsSolved, 10);
+    // Two taps a swap, a second before each.
+    EXPECT_GE(outcome.gameSeconds, 2.0 * swaps(reports));
+}
+
+TEST_F(RoundPlayerTest, ASlowPlayerLosesWhenTheCountdownRunsOut) {
+    // Three seconds before every tap: the long words cost more than they bring.
+    std::vector<Velunor::WordReport> reports;
+    Velunor::RoundOutcome outcome = Play(true, 2, &reports, 3);
     EXPECT_FALSE(outcome.victory);
     EXPECT_EQ(outcome.unlockedLevel, 1);
     EXPECT_LT(outcome.wordsSolved, 5);
@@ -97,6 +122,19 @@ TEST_F(RoundPlayerTest, LosesWhenTheCountdownRunsOut) {
     EXPECT_EQ(reports[0].word, "kaH");  // solved as it appeared: one piece, nothing to swap
     EXPECT_TRUE(reports[0].solved);
     EXPECT_TRUE(reports[0].swaps.empty());
+}
+
+TEST_F(RoundPlayerTest, AWordTheFreeRevealsFinishWhileTheBotWaitsIsSolved) {
+    // Two free reveals put "k" and "m" in place and the rest is all "n": the word solves itself
+    // while a slow bot is still looking, and the next one, which needs the bot, appears.
+    std::vector<Velunor::WordReport> reports;
+    Velunor::RoundOutcome outcome = Play(true, 3, &reports, 3);
+    EXPECT_TRUE(outcome.victory);
+    EXPECT_EQ(outcome.wordsSolved, 2);
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& r : reports) EXPECT_TRUE(r.solved) << r.word;
+    const auto& itself = reports[0].word == "kmnnnn" ? reports[0] : reports[1];
+    EXPECT_TRUE(itself.swaps.empty());
 }
 
 TEST_F(RoundPlayerTest, AStageWithoutWordsIsNotOpened) {
