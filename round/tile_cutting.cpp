@@ -9,19 +9,38 @@ namespace Velunor {
 namespace {
 
 constexpr std::array<char32_t, 3> LEAD_VOWELS = {U'e', U'\u00E9', U'E'};
-constexpr std::array<char32_t, 6> VOWEL_ENDINGS = {U'o', U'O', U'a', U'A', U'H', U'I'};
+// With the short right parts of ឿ and ៀ that the font draws after a letter with a subscript.
+constexpr std::array<char32_t, 8> VOWEL_ENDINGS = {U'o', U'O',      U'a',     U'A',
+                                                   U'H', U'I',      U'\u00D3', U'\u00F3'};
 constexpr std::array<char32_t, 2> ENDING_SIGNS = {U'H', U':'};
-constexpr std::array<char32_t, 2> LEAD_SIGNS = {U'R', U')'};
+// COENG RO is drawn before its letter: "R", or the tall "®" when the letter has a second
+// subscript. ")" is the short BA, always followed by its AA or AU tail.
+constexpr std::array<char32_t, 3> LEAD_SIGNS = {U'R', U'\u00AE', U')'};
 
 // The marks the font draws on, under or after the letter before them.
-constexpr std::array<char32_t, 53> ATTACHED_MARKS = {
+constexpr std::array<char32_t, 63> ATTACHED_MARKS = {
     U'+',      U',',      U':',      U';',      U'<',      U'H',      U'I',      U'J',
     U'M',      U'S',      U'U',      U'V',      U'W',      U'Y',      U'_',      U'a',
     U'i',      U'u',      U'w',      U'\u00A2', U'\u00A3', U'\u00A4', U'\u00A5', U'\u00A7',
     U'\u00A9', U'\u00B3', U'\u00B5', U'\u00B6', U'\u00BD', U'\u00BE', U'\u00C1', U'\u00C4',
     U'\u00C6', U'\u00C7', U'\u00D0', U'\u00D1', U'\u00D6', U'\u00DA', U'\u00DC', U'\u00DE',
     U'\u00DF', U'\u00E1', U'\u00E4', U'\u00E6', U'\u00E7', U'\u00F0', U'\u00F1', U'\u00F6',
-    U'\u00F8', U'\u00FA', U'\u00FC', U'\u00FE', U'\u2018'};
+    U'\u00F8', U'\u00FA', U'\u00FC', U'\u00FE', U'\u2018',
+    // The font's variant glyphs, each a form of a mark above: ROBAT, the raised NIKAHIT, the
+    // raised I II Y YY, I + TOANDAKHIAT as one glyph, the large COENG NYO, and the short right
+    // parts of ឿ and ៀ.
+    U'\u2019', U'\u00BF', U'\u00ED', U'\u00CD', U'\u00E5', U'\u00C5', U'\u00D7', U'\u00D8',
+    U'\u00D3', U'\u00F3'};
+
+// NYO with a subscript is drawn as PO, the subscript and an AA-shaped tail, typed "Ba" and the
+// subscript: that "a" is part of the letter, not a vowel's ending. These are the subscripts
+// that make "Ba" the split NYO; before the others (ត ន ភ យ រ ល វ, which PO takes itself) "Ba"
+// stays PO with AA.
+constexpr std::array<char32_t, 27> NYO_SUBSCRIPTS = {
+    U',',      U'<',      U'J',      U'S',      U'\u00A2', U'\u00A3', U'\u00A4',
+    U'\u00A5', U'\u00A7', U'\u00A9', U'\u00B5', U'\u00B6', U'\u00C1', U'\u00C4',
+    U'\u00C6', U'\u00C7', U'\u00D0', U'\u00D1', U'\u00D8', U'\u00DE', U'\u00DF',
+    U'\u00E1', U'\u00E4', U'\u00E6', U'\u00E7', U'\u00F0', U'\u00F6'};
 
 // A lead vowel's ending is looked for this many characters ahead at most.
 constexpr int LEAD_VOWEL_SCAN = 6;
@@ -31,6 +50,16 @@ constexpr int LEAD_VOWEL_MAX_LETTERS = 2;
 template <std::size_t N>
 bool IsIn(const std::array<char32_t, N>& set, char32_t c) {
     return std::find(set.begin(), set.end(), c) != set.end();
+}
+
+// True when w[q] is the "a" of a split NYO ("B", "a", subscript).
+bool IsSplitNyoTail(const std::u32string& w, std::size_t q) {
+    return w[q] == U'a' && q > 0 && w[q - 1] == U'B' && q + 1 < w.size() &&
+           IsIn(NYO_SUBSCRIPTS, w[q + 1]);
+}
+
+bool IsCoengRo(char32_t c) {
+    return c == U'R' || c == U'\u00AE';
 }
 
 }  // namespace
@@ -77,7 +106,7 @@ std::vector<std::string> PieceCutter::Cut(std::string_view word, bool khmer) con
                      q < n && letters < LEAD_VOWEL_MAX_LETTERS && scanned < LEAD_VOWEL_SCAN; ++q) {
                     ++scanned;
                     const char32_t c = w[q];
-                    if (IsIn(VOWEL_ENDINGS, c)) {
+                    if (IsIn(VOWEL_ENDINGS, c) && !IsSplitNyoTail(w, q)) {
                         i = (q + 1 < n && IsIn(ENDING_SIGNS, w[q + 1])) ? q + 1 : q;
                         ended = true;
                         takeMarks = false;
@@ -88,7 +117,7 @@ std::vector<std::string> PieceCutter::Cut(std::string_view word, bool khmer) con
                 if (!ended) {
                     // No ending: the vowel goes with the letter after it (and a subscript RO
                     // written in front of that letter takes the letter too).
-                    i = (w[i + 1] == U'R') ? std::min(i + 2, n - 1) : i + 1;
+                    i = IsCoengRo(w[i + 1]) ? std::min(i + 2, n - 1) : i + 1;
                 }
             } else if (IsIn(LEAD_SIGNS, p)) {
                 i += 1;
