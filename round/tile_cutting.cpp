@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
 
 namespace Velunor {
@@ -10,8 +11,8 @@ namespace {
 
 constexpr std::array<char32_t, 3> LEAD_VOWELS = {U'e', U'\u00E9', U'E'};
 // With the short right parts of ឿ and ៀ that the font draws after a letter with a subscript.
-constexpr std::array<char32_t, 8> VOWEL_ENDINGS = {U'o', U'O',      U'a',     U'A',
-                                                   U'H', U'I',      U'\u00D3', U'\u00F3'};
+constexpr std::array<char32_t, 8> VOWEL_ENDINGS = {U'o', U'O', U'a',      U'A',
+                                                   U'H', U'I', U'\u00D3', U'\u00F3'};
 constexpr std::array<char32_t, 2> ENDING_SIGNS = {U'H', U':'};
 // COENG RO is drawn before its letter: "R", or the tall "®" when the letter has a second
 // subscript. ")" is the short BA, always followed by its AA or AU tail.
@@ -19,13 +20,12 @@ constexpr std::array<char32_t, 3> LEAD_SIGNS = {U'R', U'\u00AE', U')'};
 
 // The marks the font draws on, under or after the letter before them.
 constexpr std::array<char32_t, 63> ATTACHED_MARKS = {
-    U'+',      U',',      U':',      U';',      U'<',      U'H',      U'I',      U'J',
-    U'M',      U'S',      U'U',      U'V',      U'W',      U'Y',      U'_',      U'a',
-    U'i',      U'u',      U'w',      U'\u00A2', U'\u00A3', U'\u00A4', U'\u00A5', U'\u00A7',
-    U'\u00A9', U'\u00B3', U'\u00B5', U'\u00B6', U'\u00BD', U'\u00BE', U'\u00C1', U'\u00C4',
-    U'\u00C6', U'\u00C7', U'\u00D0', U'\u00D1', U'\u00D6', U'\u00DA', U'\u00DC', U'\u00DE',
-    U'\u00DF', U'\u00E1', U'\u00E4', U'\u00E6', U'\u00E7', U'\u00F0', U'\u00F1', U'\u00F6',
-    U'\u00F8', U'\u00FA', U'\u00FC', U'\u00FE', U'\u2018',
+    U'+', U',', U':', U';', U'<', U'H', U'I', U'J', U'M', U'S', U'U', U'V', U'W', U'Y', U'_', U'a',
+    U'i', U'u', U'w', U'\u00A2', U'\u00A3', U'\u00A4', U'\u00A5', U'\u00A7', U'\u00A9', U'\u00B3',
+    U'\u00B5', U'\u00B6', U'\u00BD', U'\u00BE', U'\u00C1', U'\u00C4', U'\u00C6', U'\u00C7',
+    U'\u00D0', U'\u00D1', U'\u00D6', U'\u00DA', U'\u00DC', U'\u00DE', U'\u00DF', U'\u00E1',
+    U'\u00E4', U'\u00E6', U'\u00E7', U'\u00F0', U'\u00F1', U'\u00F6', U'\u00F8', U'\u00FA',
+    U'\u00FC', U'\u00FE', U'\u2018',
     // The font's variant glyphs, each a form of a mark above: ROBAT, the raised NIKAHIT, the
     // raised I II Y YY, I + TOANDAKHIAT as one glyph, the large COENG NYO, and the short right
     // parts of ឿ and ៀ.
@@ -137,6 +137,45 @@ std::vector<std::string> PieceCutter::Cut(std::string_view word, bool khmer) con
 std::vector<std::string> CutWord(std::string_view word, bool khmer,
                                  const std::vector<std::string>& baseLetters) {
     return PieceCutter(baseLetters).Cut(word, khmer);
+}
+
+std::optional<std::vector<std::string>> PiecesUnicode(std::string_view word,
+                                                      const std::vector<std::string>& pieces,
+                                                      std::string* why) {
+    namespace text = platform::text;
+    auto refuse = [why](std::string reason) -> std::optional<std::vector<std::string>> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    const std::u32string legacy = text::DecodeUtf8(word);
+    auto characters = [&legacy](std::size_t first, std::size_t count) {
+        return text::EncodeUtf8(std::u32string_view(legacy).substr(first, count));
+    };
+    const std::vector<text::LegacyKhmerPart> parts = text::LegacyKhmerToUnicodeParts(word);
+    std::vector<std::string> slices;
+    slices.reserve(pieces.size());
+    std::size_t first = 0;  // the piece's characters: first .. end - 1
+    std::size_t part = 0;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::size_t end = first + text::DecodeUtf8(pieces[k]).size();
+        if (end > legacy.size() || characters(first, end - first) != pieces[k])
+            return refuse("the pieces are not the word's");
+        std::string slice;
+        for (; part < parts.size() && parts[part].legacyFirst < end; ++part) {
+            const text::LegacyKhmerPart& p = parts[part];
+            if (p.legacyFirst + p.legacyCount > end)
+                return refuse("the boundary between the tiles \"" + pieces[k] + "\" and \"" +
+                              (k + 1 < pieces.size() ? pieces[k + 1] : std::string()) +
+                              "\" falls inside the syllable " + p.unicode + " (\"" +
+                              characters(p.legacyFirst, p.legacyCount) + "\")");
+            slice += p.unicode;
+        }
+        if (slice.empty()) return refuse("the tile \"" + pieces[k] + "\" shows nothing");
+        slices.push_back(std::move(slice));
+        first = end;
+    }
+    if (first != legacy.size()) return refuse("the pieces are not the word's");
+    return slices;
 }
 
 int CharacterCount(std::string_view text) {

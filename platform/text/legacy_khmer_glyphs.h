@@ -97,15 +97,17 @@ inline char32_t OtherGlyph(char32_t c) {
 // Khmer code points the rules talk about.
 
 inline constexpr char32_t COENG = 0x17D2;
-inline constexpr char32_t KA = 0x1780, KHA = 0x1781, NYO = 0x1789, DA = 0x178A, TA = 0x178F, NO = 0x1793,
-                   BA = 0x1794, PHO = 0x1797, YO = 0x1799, RO = 0x179A, LO = 0x179B, VO = 0x179C,
-                   SA = 0x179F, HA = 0x17A0, LA = 0x17A1, QA = 0x17A2;
+inline constexpr char32_t KA = 0x1780, KHA = 0x1781, NYO = 0x1789, DA = 0x178A, TA = 0x178F,
+                          NO = 0x1793, BA = 0x1794, PHO = 0x1797, YO = 0x1799, RO = 0x179A,
+                          LO = 0x179B, VO = 0x179C, SA = 0x179F, HA = 0x17A0, LA = 0x17A1,
+                          QA = 0x17A2;
 inline constexpr char32_t QOO_ONE = 0x17B1, QOO_TWO = 0x17B2;
 inline constexpr char32_t AA = 0x17B6, I = 0x17B7, II = 0x17B8, Y = 0x17B9, YY = 0x17BA, U = 0x17BB,
-                   UU = 0x17BC, UA = 0x17BD, OE = 0x17BE, YA = 0x17BF, IE = 0x17C0, E = 0x17C1,
-                   AE = 0x17C2, AI = 0x17C3, OO = 0x17C4, AU = 0x17C5;
-inline constexpr char32_t NIKAHIT = 0x17C6, REAHMUK = 0x17C7, YUUKALEAPINTU = 0x17C8, MUUSIKATOAN = 0x17C9,
-                   TRIISAP = 0x17CA, ROBAT = 0x17CC, TOANDAKHIAT = 0x17CD, SAMYOK_SANNYA = 0x17D0;
+                          UU = 0x17BC, UA = 0x17BD, OE = 0x17BE, YA = 0x17BF, IE = 0x17C0,
+                          E = 0x17C1, AE = 0x17C2, AI = 0x17C3, OO = 0x17C4, AU = 0x17C5;
+inline constexpr char32_t NIKAHIT = 0x17C6, REAHMUK = 0x17C7, YUUKALEAPINTU = 0x17C8,
+                          MUUSIKATOAN = 0x17C9, TRIISAP = 0x17CA, ROBAT = 0x17CC,
+                          TOANDAKHIAT = 0x17CD, SAMYOK_SANNYA = 0x17D0;
 inline constexpr char32_t BARIYOOSAN = 0x17D5, CAMNUC_PII_KUUH = 0x17D6, BEYYAL = 0x17D8;
 inline constexpr char32_t ZWSP = 0x200B, ZWNJ = 0x200C, ZWJ = 0x200D;
 

@@ -20,8 +20,8 @@ enum class TokenClass { Base, Pre, Ro, Sub, Vowel, Shift, Robat, Sign, Other };
 
 struct Token {
     TokenClass cls = TokenClass::Other;
-    char32_t legacy = 0;  // the Limon character (0 for sequences)
-    std::u32string text;  // what it stands for in Unicode
+    char32_t legacy = 0;    // the Limon character (0 for sequences)
+    std::u32string text;    // what it stands for in Unicode
     std::size_t first = 0;  // where it is in the Limon text, in characters
     std::size_t count = 1;
 };
@@ -93,8 +93,8 @@ std::vector<Token> Tokenize(const std::u32string& in) {
         if (!g) {
             tokens.push_back({TokenClass::Other, c, std::u32string(1, c), i, 1});
         } else {
-            tokens.push_back({ClassOf(*g), c,
-                              std::u32string(g->unicode, g->unicode + g->unicodeCount), i, 1});
+            tokens.push_back(
+                {ClassOf(*g), c, std::u32string(g->unicode, g->unicode + g->unicodeCount), i, 1});
         }
         ++i;
     }

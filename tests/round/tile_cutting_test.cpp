@@ -65,7 +65,8 @@ TEST(TileCuttingTest, KhmerPiecesFollowTheFontsGlyphs) {
 // The font's variant glyphs belong to the class of the glyph they are a form of; the split NYO
 // under a lead vowel is part of its letter. Cut with the shipped "characters" table.
 TEST(TileCuttingTest, VariantGlyphsJoinTheClassOfTheGlyphTheyVary) {
-    const auto table = platform::ReadFileText(std::string(VELUNOR_RESOURCE_DIR) + "/characters.txt");
+    const auto table =
+        platform::ReadFileText(std::string(VELUNOR_RESOURCE_DIR) + "/characters.txt");
     ASSERT_TRUE(table);
     const std::vector<std::string> letters = platform::text::SplitLines(*table);
     const std::vector<CutCase> cases = {
@@ -88,13 +89,9 @@ TEST(TileCuttingTest, VariantGlyphsJoinTheClassOfTheGlyphTheyVary) {
         {"tall COENG RO after a syllable (សាស្ត្រ)", "sa®sþ", {"sa", "®sþ"}},
         {"lead vowel, ® and letter without ending", "e®sþk", {"e®sþ", "k"}},
         {"split NYO under a lead vowel (បញ្ចេញ)", "beBa©j", {"b", "eBa©", "j"}},
-        {"split NYO, then a second letter (សញ្ចេតនា)",
-         "seBa©tna",
-         {"s", "eBa©", "t", "na"}},
+        {"split NYO, then a second letter (សញ្ចេតនា)", "seBa©tna", {"s", "eBa©", "t", "na"}},
         {"split NYO with the ending sign of េះ (បញ្ឆេះ)", "beBaäH", {"b", "eBaäH"}},
-        {"split NYO, tall RO and short ó (កញ្ច្រៀវ)",
-         "ke®Ba©óv",
-         {"k", "e®Ba©ó", "v"}},
+        {"split NYO, tall RO and short ó (កញ្ច្រៀវ)", "ke®Ba©óv", {"k", "e®Ba©ó", "v"}},
         {"PO + AA stays the ending of ោ (ចំពោះ)", "cMeBaH", {"cM", "eBaH"}},
         {"PO, its own subscript, then the ending (ព្យោ)", "eB\u00FCak", {"eB\u00FCa", "k"}},
     };
@@ -147,6 +144,21 @@ TEST_F(PiecesToolTest, PrintsPiecesOfArgumentsOrInputLines) {
     EXPECT_EQ(out.str(), "eso\tv\tePA\nk\tm\n");  // white space goes, as the level loader drops it
     EXPECT_EQ(Run({"--en"}, "cat \r\n\ndog\n"), 0);
     EXPECT_EQ(out.str(), "C\tA\tT\n\nD\tO\tG\n");  // trimmed, upper-cased; empty line kept
+}
+
+TEST_F(PiecesToolTest, UnicodePrintsEachTileWithItsSliceOfTheWord) {
+    EXPECT_EQ(Run({"--km", "--unicode", "ext\u00FE", "esovePA"}), 0);
+    EXPECT_EQ(out.str(),
+              "[[\"ex\",\"ខេ\"],[\"t\u00FE\",\"ត្ត\"]]\n"
+              "[[\"eso\",\"សៀ\"],[\"v\",\"វ\"],[\"ePA\",\"ភៅ\"]]\n");
+    // "ekaM" cuts into "eka" and "M", one syllable (កោំ) apart: no slice, the reason on stderr.
+    EXPECT_EQ(Run({"--km", "--unicode"}, "ekaM\nkm\n"), 1);
+    EXPECT_EQ(out.str(), "[[\"eka\",null],[\"M\",null]]\n[[\"k\",\"ក\"],[\"m\",\"ម\"]]\n");
+    EXPECT_NE(err.str().find("ekaM: the boundary between the tiles \"eka\" and \"M\" falls inside "
+                             "the syllable កោំ"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(Run({"--en", "--unicode", "cat"}), 2);
 }
 
 TEST_F(PiecesToolTest, RejectsBadUsageAndMissingTable) {
