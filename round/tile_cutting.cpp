@@ -19,18 +19,20 @@ constexpr std::array<char32_t, 2> ENDING_SIGNS = {U'H', U':'};
 constexpr std::array<char32_t, 3> LEAD_SIGNS = {U'R', U'\u00AE', U')'};
 
 // The marks the font draws on, under or after the letter before them.
-constexpr std::array<char32_t, 63> ATTACHED_MARKS = {
-    U'+', U',', U':', U';', U'<', U'H', U'I', U'J', U'M', U'S', U'U', U'V', U'W', U'Y', U'_', U'a',
-    U'i', U'u', U'w', U'\u00A2', U'\u00A3', U'\u00A4', U'\u00A5', U'\u00A7', U'\u00A9', U'\u00B3',
-    U'\u00B5', U'\u00B6', U'\u00BD', U'\u00BE', U'\u00C1', U'\u00C4', U'\u00C6', U'\u00C7',
-    U'\u00D0', U'\u00D1', U'\u00D6', U'\u00DA', U'\u00DC', U'\u00DE', U'\u00DF', U'\u00E1',
-    U'\u00E4', U'\u00E6', U'\u00E7', U'\u00F0', U'\u00F1', U'\u00F6', U'\u00F8', U'\u00FA',
-    U'\u00FC', U'\u00FE', U'\u2018',
-    // The font's variant glyphs, each a form of a mark above: ROBAT, the raised NIKAHIT, the
-    // raised I II Y YY, I + TOANDAKHIAT as one glyph, the large COENG NYO, and the short right
-    // parts of ឿ and ៀ.
-    U'\u2019', U'\u00BF', U'\u00ED', U'\u00CD', U'\u00E5', U'\u00C5', U'\u00D7', U'\u00D8',
-    U'\u00D3', U'\u00F3'};
+constexpr std::array<char32_t, 53> ATTACHED_MARKS = {
+    U'+',      U',',      U':',      U';',      U'<',      U'H',      U'I',      U'J',
+    U'M',      U'S',      U'U',      U'V',      U'W',      U'Y',      U'_',      U'a',
+    U'i',      U'u',      U'w',      U'\u00A2', U'\u00A3', U'\u00A4', U'\u00A5', U'\u00A7',
+    U'\u00A9', U'\u00B3', U'\u00B5', U'\u00B6', U'\u00BD', U'\u00BE', U'\u00C1', U'\u00C4',
+    U'\u00C6', U'\u00C7', U'\u00D0', U'\u00D1', U'\u00D6', U'\u00DA', U'\u00DC', U'\u00DE',
+    U'\u00DF', U'\u00E1', U'\u00E4', U'\u00E6', U'\u00E7', U'\u00F0', U'\u00F1', U'\u00F6',
+    U'\u00F8', U'\u00FA', U'\u00FC', U'\u00FE', U'\u2018'};
+// The font's variant glyphs of those marks, attached like the glyph they are a form of: ROBAT
+// "’", the raised NIKAHIT "¿", the raised I II Y YY "í Í å Å", I + TOANDAKHIAT as one glyph "×",
+// the large COENG NYO "Ø", and the short right parts of ឿ and ៀ "Ó ó".
+constexpr std::array<char32_t, 10> VARIANT_MARKS = {U'\u2019', U'\u00BF', U'\u00ED', U'\u00CD',
+                                                    U'\u00E5', U'\u00C5', U'\u00D7', U'\u00D8',
+                                                    U'\u00D3', U'\u00F3'};
 
 // NYO with a subscript is drawn as PO, the subscript and an AA-shaped tail, typed "Ba" and the
 // subscript: that "a" is part of the letter, not a vowel's ending. These are the subscripts
@@ -56,6 +58,10 @@ bool IsIn(const std::array<char32_t, N>& set, char32_t c) {
 bool IsSplitNyoTail(const std::u32string& w, std::size_t q) {
     return w[q] == U'a' && q > 0 && w[q - 1] == U'B' && q + 1 < w.size() &&
            IsIn(NYO_SUBSCRIPTS, w[q + 1]);
+}
+
+bool IsAttachedMark(char32_t c) {
+    return IsIn(ATTACHED_MARKS, c) || IsIn(VARIANT_MARKS, c);
 }
 
 bool IsCoengRo(char32_t c) {
@@ -126,7 +132,7 @@ std::vector<std::string> PieceCutter::Cut(std::string_view word, bool khmer) con
             takeMarks = false;
         }
         if (takeMarks)
-            while (i + 1 < n && IsIn(ATTACHED_MARKS, w[i + 1])) ++i;
+            while (i + 1 < n && IsAttachedMark(w[i + 1])) ++i;
         pieces.push_back(
             platform::text::EncodeUtf8(std::u32string_view(w).substr(first, i - first + 1)));
         ++i;
