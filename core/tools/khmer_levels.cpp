@@ -24,6 +24,8 @@ namespace text = platform::text;
 constexpr int LONG_LIST_FROM_LENGTH = 8;
 // Runners-up kept per length for the review.
 constexpr int RUNNERS_UP = 40;
+// A word, and the head word of a compound, is used at most once in this many levels in a row.
+constexpr std::size_t HEAD_WORD_LEVELS = 10;
 
 struct RankedWord {
     std::string word;
@@ -197,6 +199,47 @@ bool Contains(const std::string& longer, const std::string& shorter) {
     return longer.find(shorter) != std::string::npos;
 }
 
+// Draws the 60 levels from the pool with the generator's table (for each length of a level's
+// row, the first fitting word of that length), where a word fits when it keeps the level varied:
+// it is not inside another word of the level nor holds one, and neither it nor its head word
+// was drawn in the levels just before. Returns which words of the pool were drawn.
+std::vector<bool> DrawVariedLevels(const std::vector<const KhmerLevelWord*>& pool,
+                                   KhmerLevels& result) {
+    std::vector<bool> drawn(pool.size(), false);
+    std::unordered_map<std::string, std::size_t> lastLevel;  // of a word or a head word
+    for (std::size_t level = 0; level < LEVEL_COUNT; ++level) {
+        auto recent = [&](const std::string& word) {
+            auto last = lastLevel.find(word);
+            return last != lastLevel.end() && level < last->second + HEAD_WORD_LEVELS;
+        };
+        std::vector<const KhmerLevelWord*> words;
+        auto fits = [&](const KhmerLevelWord& w) {
+            if (recent(w.head) || recent(w.unicode)) return false;
+            return std::none_of(words.begin(), words.end(), [&](const KhmerLevelWord* other) {
+                return Contains(other->unicode, w.unicode) || Contains(w.unicode, other->unicode);
+            });
+        };
+        for (std::size_t k = 0; k < LEVEL_COMPOSITION[level].size(); ++k) {
+            const int length = static_cast<int>(k) + SHORTEST_LEVEL_WORD;
+            for (int count = 0; count < LEVEL_COMPOSITION[level][k]; ++count) {
+                for (std::size_t p = 0; p < pool.size(); ++p) {
+                    if (drawn[p] || pool[p]->length != length || !fits(*pool[p])) continue;
+                    drawn[p] = true;
+                    lastLevel[pool[p]->head] = level;
+                    lastLevel[pool[p]->unicode] = level;
+                    words.push_back(pool[p]);
+                    break;
+                }
+            }
+        }
+        for (const KhmerLevelWord* w : words) {
+            result.levels[level].push_back(*w);
+            ++result.chosen[static_cast<std::size_t>(w->length - SHORTEST_LEVEL_WORD)];
+        }
+    }
+    return drawn;
+}
+
 }  // namespace
 
 std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, std::uint64_t seed,
@@ -319,41 +362,7 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
     for (const std::string& legacy : shuffled) pool.push_back(byLegacy.at(legacy));
     for (const KhmerLevelWord& w : result.runnersUp) pool.push_back(&w);
 
-    // The generator's table, with two rules for variety: no word of a level inside another
-    // word of it, and a head word at most once in any ten levels in a row.
-    std::vector<bool> drawn(pool.size(), false);
-    std::unordered_map<std::string, std::size_t> headLastLevel;
-    for (std::size_t level = 0; level < LEVEL_COUNT; ++level) {
-        std::vector<const KhmerLevelWord*> words;
-        for (std::size_t k = 0; k < LEVEL_COMPOSITION[level].size(); ++k) {
-            const int length = static_cast<int>(k) + SHORTEST_LEVEL_WORD;
-            for (int count = 0; count < LEVEL_COMPOSITION[level][k]; ++count) {
-                for (std::size_t p = 0; p < pool.size(); ++p) {
-                    const KhmerLevelWord& w = *pool[p];
-                    if (drawn[p] || w.length != length) continue;
-                    auto recent = [&](const std::string& word) {
-                        auto last = headLastLevel.find(word);
-                        return last != headLastLevel.end() && level < last->second + 10;
-                    };
-                    if (recent(w.head) || recent(w.unicode)) continue;
-                    if (std::any_of(words.begin(), words.end(), [&](const KhmerLevelWord* o) {
-                            return Contains(o->unicode, w.unicode) ||
-                                   Contains(w.unicode, o->unicode);
-                        }))
-                        continue;
-                    drawn[p] = true;
-                    headLastLevel[w.head] = level;
-                    headLastLevel[w.unicode] = level;
-                    words.push_back(&w);
-                    break;
-                }
-            }
-        }
-        for (const KhmerLevelWord* w : words) {
-            result.levels[level].push_back(*w);
-            ++result.chosen[static_cast<std::size_t>(w->length - SHORTEST_LEVEL_WORD)];
-        }
-    }
+    const std::vector<bool> drawn = DrawVariedLevels(pool, result);
     std::vector<KhmerLevelWord> left;
     for (std::size_t p = 0; p < pool.size(); ++p)
         if (!drawn[p]) left.push_back(*pool[p]);

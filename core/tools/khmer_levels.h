@@ -81,7 +81,7 @@ struct KhmerLevels {
     // The next words of each length that passed every check but were not drawn, best first:
     // what comes in when a reviewer excludes a chosen word.
     std::vector<KhmerLevelWord> runnersUp;
-    // Per measured length 2…9: words the table asks for and words chosen.
+    // Per measured length 2…9: words the table asks for and words drawn into the levels.
     LevelComposition wanted{};
     LevelComposition chosen{};
 };
