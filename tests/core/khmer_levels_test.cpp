@@ -219,6 +219,9 @@ TEST(KhmerLevelsTest, ThePipelineChoosesRankedWordsAndLeavesOutWhatCannotShip) {
     EXPECT_EQ(levels->policyLeftOut,
               (std::vector<std::pair<std::string, std::string>>{{"កាំភ្លើង", "កាំភ្លើង"}}));
     EXPECT_EQ(levels->keptButNotListed, (std::vector<std::string>{"មិនមែនជាពាក្យ"}));
+    const std::string summary = KhmerLevelsSummary(*levels);
+    EXPECT_NE(summary.find("  សៀវភៅ  esovePA: a dotted circle\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("left out by the family policy: 1\n"), std::string::npos) << summary;
     EXPECT_EQ(levels->chosen[0], 2);
     EXPECT_EQ(levels->wanted[0], 40);
 
