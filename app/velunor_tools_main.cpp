@@ -2,9 +2,10 @@
 //
 //   velunor-tools wordlist-en TSV OUT   builds the English dictionary ("DataEn/WordList") from
 //                                        the ranked word list TSV
-//   velunor-tools pieces --km|--en [WORD...]
+//   velunor-tools pieces --km|--en [--unicode] [WORD...]
 //                                        prints each word's tile pieces, tab-separated, one word
-//                                        a line (words from standard input when none are given)
+//                                        a line (words from standard input when none are given);
+//                                        --unicode: a JSON array of [legacy, unicode] pairs a line
 //   velunor-tools legacy2unicode | unicode2legacy | legacytable | genlevel | filter |
 //                 provider | khmerlevels  the Khmer text and level tools, described in
 //                                        core/tools/khmer_tool_commands.h
@@ -71,8 +72,10 @@ const Subcommand SUBCOMMANDS[] = {
     {"wordlist-en", "TSV OUT",
      "build the English dictionary \"DataEn/WordList\" from the ranked word list", 2, 2,
      RunWordListEn},
-    {"pieces", "--km|--en [WORD...]",
-     "print each word's tile pieces, tab-separated (words from standard input when none are given)", 1,
+    {"pieces", "--km|--en [--unicode] [WORD...]",
+     "print each word's tile pieces, tab-separated (words from standard input when none are "
+     "given); --unicode: one JSON array of [legacy, unicode] pairs a word",
+     1,
      static_cast<std::size_t>(-1), RunPieces},
     {"legacy2unicode", "< LIMON_TEXT",
      "Limon legacy Khmer text to Unicode, stdin to stdout, line by line", 0, 0,
@@ -91,8 +94,9 @@ const Subcommand SUBCOMMANDS[] = {
     {"provider", "N", "try the vowel reordering on the \"hello\" list (N words, 0: all)", 1, 1,
      Velunor::Tools::RunProvider},
     {"khmerlevels",
-     "[--data DIR] [--exclude FILE] [--long FILE] [--out FILE] [--seed S] [--review FILE]",
-     "build resources/level-data.json from the Khmer word lists", 0, 12,
+     "[--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE] [--out FILE] "
+     "[--seed S] [--review FILE]",
+     "build resources/level-data.json from the Khmer word lists", 0, 16,
      Velunor::Tools::RunKhmerLevels},
 };
 

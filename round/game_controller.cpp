@@ -15,6 +15,7 @@
 #include "platform/engine/random.h"
 #include "platform/net/reachability.h"
 #include "platform/store/player_prefs.h"
+#include "platform/text/legacy_khmer.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
@@ -145,6 +146,22 @@ void ShowInterstitial() {
 void BindClick(std::string_view name, std::function<void()> action) {
     if (auto* button = FindComponent<platform::Button>(name))
         button->onClick.Subscribe(std::move(action));
+}
+
+// The Unicode each Khmer tile shows: its slice of the word's reading. A word whose tiles cut a
+// syllable apart (the level tools never ship one) still plays: each tile then shows its own
+// reading, the closest the tile can come.
+std::vector<std::string> KhmerTileTexts(const std::string& word,
+                                        const std::vector<std::string>& pieces) {
+    std::string why;
+    if (auto slices = PiecesUnicode(word, pieces, &why)) return std::move(*slices);
+    platform::Debug::Log("VLNGameController: the tiles of \"" + word +
+                         "\" cannot show their word's Unicode: " + why);
+    std::vector<std::string> own;
+    own.reserve(pieces.size());
+    for (const std::string& piece : pieces)
+        own.push_back(platform::text::LegacyKhmerToUnicode(piece));
+    return own;
 }
 
 }  // namespace
@@ -344,13 +361,18 @@ platform::Routine VLNGameController::UpdateLevel() {
         jokerService.currentWord.emplace();
         jokerService.ResetJokerIndex();
 
-        for (std::string& piece : CutWord(w, khmer, khmer_characters)) {
+        std::vector<std::string> cut = CutWord(w, khmer, khmer_characters);
+        const std::vector<std::string> shown = khmer ? KhmerTileTexts(w, cut) : cut;
+        for (std::size_t k = 0; k < cut.size(); ++k) {
             GameObject* tile = GameObject::Instantiate(*letterDefault, lettersGrid);
             tile->SetPosition(letterDefault->position());
             tile->transform().localScale = letterDefault->transform().localScale;
             tile->SetActive(true);
-            if (platform::Label* label = TileLabel(tile)) label->SetText(piece);
-            jokerService.currentWord->push_back(std::move(piece));
+            if (platform::Label* label = TileLabel(tile)) {
+                label->SetText(cut[k]);
+                label->displayText = khmer ? shown[k] : std::string();
+            }
+            jokerService.currentWord->push_back(std::move(cut[k]));
         }
 
         currentWord = w;

@@ -9,6 +9,7 @@ VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
+  libharfbuzz-dev fonts-khmeros
 )
 
 velunor_missing_packages() {

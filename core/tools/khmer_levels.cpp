@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,8 @@ namespace text = platform::text;
 constexpr int LONG_LIST_FROM_LENGTH = 8;
 // Runners-up kept per length for the review.
 constexpr int RUNNERS_UP = 40;
+// A word, and the head word of a compound, is used at most once in this many levels in a row.
+constexpr std::size_t HEAD_WORD_LEVELS = 10;
 
 struct RankedWord {
     std::string word;
@@ -96,6 +99,18 @@ std::vector<std::string> ParseWordList(std::string_view listText) {
     return words;
 }
 
+const char* RegisterName(WordRegister r) {
+    switch (r) {
+        case WordRegister::Formal:
+            return "formal";
+        case WordRegister::Technical:
+            return "technical";
+        case WordRegister::Everyday:
+            break;
+    }
+    return "everyday";
+}
+
 bool TilesAreWellFormed(const std::vector<std::string>& pieces,
                         const std::vector<std::string>& characters) {
     std::set<char32_t> baseLetters;
@@ -103,7 +118,7 @@ bool TilesAreWellFormed(const std::vector<std::string>& pieces,
         std::u32string c = text::DecodeUtf8(entry);
         if (c.size() == 1) baseLetters.insert(c[0]);
     }
-    static const std::set<char32_t> LEADS = {U'e', U'é', U'E', U'R', U')'};
+    static const std::set<char32_t> LEADS = {U'e', U'é', U'E', U'R', U'®', U')'};
     for (const std::string& piece : pieces) {
         std::u32string p = text::DecodeUtf8(piece);
         if (p.empty()) return false;
@@ -113,6 +128,119 @@ bool TilesAreWellFormed(const std::vector<std::string>& pieces,
     }
     return !pieces.empty();
 }
+
+std::string HeadWord(const std::string& word, const std::unordered_set<std::string>& dictionary) {
+    const std::u32string w = text::DecodeUtf8(word);
+    const std::size_t n = w.size();
+    // A word ends only where a new syllable starts: before a letter or an independent vowel.
+    auto boundary = [&w, n](std::size_t at) {
+        return at == n || (w[at] >= 0x1780 && w[at] <= 0x17B3);
+    };
+    auto listed = [&](std::size_t from, std::size_t to) {
+        return boundary(to) && dictionary.count(text::EncodeUtf8(w.substr(from, to - from))) > 0;
+    };
+    // pieces[i]: the fewest listed words that w[i..] splits into (0 at the end, n + 1: none).
+    std::vector<std::size_t> pieces(n + 1, n + 1);
+    pieces[n] = 0;
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = i + 1; j <= n; ++j)
+            if ((i > 0 || j < n) && pieces[j] <= n && listed(i, j))  // not the word itself
+                pieces[i] = std::min(pieces[i], pieces[j] + 1);
+    std::size_t shortestListed = 0;
+    for (std::size_t j = 1; j < n; ++j) {
+        if (!listed(0, j)) continue;
+        if (!shortestListed) shortestListed = j;
+        if (pieces[j] <= n && pieces[j] + 1 == pieces[0]) return text::EncodeUtf8(w.substr(0, j));
+    }
+    return text::EncodeUtf8(w.substr(0, shortestListed ? shortestListed : n));
+}
+
+namespace {
+
+std::optional<std::unordered_map<std::string, WordRegister>> ParseRegisters(std::string_view list,
+                                                                            std::string* error) {
+    std::unordered_map<std::string, WordRegister> registers;
+    std::optional<WordRegister> current;
+    for (const std::string& line : ParseWordList(list)) {
+        if (line == "formal:" || line == "technical:") {
+            current = line == "formal:" ? WordRegister::Formal : WordRegister::Technical;
+            continue;
+        }
+        if (!current) {
+            *error =
+                "the register list names \"" + line + "\" before \"formal:\" or \"technical:\"";
+            return std::nullopt;
+        }
+        registers[text::NormalizeKhmerSpelling(line)] = *current;
+    }
+    return registers;
+}
+
+// Why the word cannot be shown as tiles, or nullopt when it can; fills its tiles.
+std::optional<std::string> ShowingFault(KhmerLevelWord& w, const KhmerLevelSources& sources,
+                                        const PieceCutter& cutter) {
+    w.pieces = cutter.Cut(w.legacy, true);
+    if (!text::IsLegacyKhmerText(w.legacy)) return "has characters the font cannot draw";
+    const std::string readBack = text::LegacyKhmerToUnicode(w.legacy);
+    if (readBack != w.unicode) return "reads back from Limon as " + readBack;
+    if (!TilesAreWellFormed(w.pieces, sources.characters))
+        return "cuts into a tile that starts with a mark or holds no letter: " +
+               Join(w.pieces, " | ");
+    std::string why;
+    auto slices = Velunor::PiecesUnicode(w.legacy, w.pieces, &why);
+    if (!slices) return why;
+    w.piecesUnicode = std::move(*slices);
+    if (sources.shape)
+        if (auto fault = sources.shape(w.unicode, w.piecesUnicode)) return *fault;
+    return std::nullopt;
+}
+
+bool Contains(const std::string& longer, const std::string& shorter) {
+    return longer.find(shorter) != std::string::npos;
+}
+
+// Draws the 60 levels from the pool with the generator's table (for each length of a level's
+// row, the first fitting word of that length), where a word fits when it keeps the level varied:
+// it is not inside another word of the level nor holds one, and neither it nor its head word
+// was drawn in the levels just before. Returns which words of the pool were drawn.
+std::vector<bool> DrawVariedLevels(const std::vector<const KhmerLevelWord*>& pool,
+                                   KhmerLevels& result) {
+    std::vector<bool> drawn(pool.size(), false);
+    std::unordered_map<std::string, std::size_t> lastLevel;  // of a word or a head word
+    for (std::size_t level = 0; level < LEVEL_COUNT; ++level) {
+        auto recent = [&](const std::string& word) {
+            auto last = lastLevel.find(word);
+            return last != lastLevel.end() && level < last->second + HEAD_WORD_LEVELS;
+        };
+        std::vector<const KhmerLevelWord*> words;
+        auto fits = [&](const KhmerLevelWord& w) {
+            if (recent(w.head) || recent(w.unicode)) return false;
+            return std::none_of(words.begin(), words.end(), [&](const KhmerLevelWord* other) {
+                return Contains(other->unicode, w.unicode) || Contains(w.unicode, other->unicode);
+            });
+        };
+        for (std::size_t k = 0; k < LEVEL_COMPOSITION[level].size(); ++k) {
+            const int length = static_cast<int>(k) + SHORTEST_LEVEL_WORD;
+            for (int count = 0; count < LEVEL_COMPOSITION[level][k]; ++count) {
+                for (std::size_t p = 0; p < pool.size(); ++p) {
+                    if (drawn[p] || pool[p]->length != length || !fits(*pool[p])) continue;
+                    drawn[p] = true;
+                    lastLevel[pool[p]->head] = level;
+                    lastLevel[pool[p]->unicode] = level;
+                    words.push_back(pool[p]);
+                    break;
+                }
+            }
+        }
+        for (const KhmerLevelWord* w : words) {
+            result.levels[level].push_back(*w);
+            ++result.chosen[static_cast<std::size_t>(w->length - SHORTEST_LEVEL_WORD)];
+        }
+    }
+    return drawn;
+}
+
+}  // namespace
 
 std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, std::uint64_t seed,
                                             std::string* error) {
@@ -129,6 +257,8 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
             "the \"characters\" and \"special_char\" tables are needed to cut and measure words";
         return std::nullopt;
     }
+    auto registers = ParseRegisters(sources.registers, error);
+    if (!registers) return std::nullopt;
 
     KhmerLevels result;
     for (const LevelComposition& row : LEVEL_COMPOSITION)
@@ -137,6 +267,9 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
     std::unordered_set<std::string> excluded;
     for (const std::string& w : ParseWordList(sources.excluded))
         excluded.insert(text::NormalizeKhmerSpelling(w));
+    std::vector<std::string> policy;
+    for (const std::string& w : ParseWordList(sources.familyPolicy))
+        policy.push_back(text::NormalizeKhmerSpelling(w));
 
     KRO_StringService measure;
     measure.SetReferences(sources.specialChar);
@@ -144,15 +277,19 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
 
     // Candidates, best first: the ranked list by score, then the reviewed long-list choice.
     std::vector<KhmerLevelWord> candidates;
+    std::unordered_set<std::string> dictionary;
     for (const RankedWord& row : *ranked) {
         KhmerLevelWord w;
         w.unicode = text::NormalizeKhmerSpelling(row.word);
         w.score = row.score;
+        dictionary.insert(w.unicode);
         candidates.push_back(std::move(w));
     }
     std::unordered_set<std::string> longListed;
-    for (const std::string& word : ParseWordList(sources.longWordList))
+    for (const std::string& word : ParseWordList(sources.longWordList)) {
         longListed.insert(text::NormalizeKhmerSpelling(word));
+        dictionary.insert(text::NormalizeKhmerSpelling(word));
+    }
     for (const std::string& word : ParseWordList(sources.longKept)) {
         KhmerLevelWord w;
         w.unicode = text::NormalizeKhmerSpelling(word);
@@ -163,50 +300,76 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
         }
         candidates.push_back(std::move(w));
     }
+    // Everyday words first; the long list (everyday expressions only) where the ranked list
+    // has no everyday word of that length left; formal and technical words last.
+    auto tier = [](const KhmerLevelWord& w) {
+        if (w.reg == WordRegister::Everyday) return w.fromLongList ? 1 : 0;
+        return w.reg == WordRegister::Formal ? 2 : 3;
+    };
+    for (KhmerLevelWord& w : candidates) {
+        auto r = registers->find(w.unicode);
+        if (r != registers->end()) w.reg = r->second;
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [&](const KhmerLevelWord& a, const KhmerLevelWord& b) { return tier(a) < tier(b); });
 
     std::unordered_set<std::string> seen;
     std::vector<KhmerLevelWord> chosen;
+    LevelComposition taken{};
     LevelComposition runnersUp{};
     for (KhmerLevelWord& w : candidates) {
         // One spelling per word: variants that fold to the same spelling are looked at once.
         if (excluded.count(w.unicode) || !seen.insert(w.unicode).second) continue;
+        auto held = std::find_if(policy.begin(), policy.end(), [&](const std::string& entry) {
+            return Contains(w.unicode, entry);
+        });
         w.legacy = text::UnicodeToLegacyKhmer(w.unicode);
         w.length = measure.GetLength(w.legacy);
         if (w.length < SHORTEST_LEVEL_WORD || w.length > LONGEST_LEVEL_WORD) continue;
         if (w.fromLongList && w.length < LONG_LIST_FROM_LENGTH) continue;
         const auto k = static_cast<std::size_t>(w.length - SHORTEST_LEVEL_WORD);
-        const bool full = result.chosen[k] >= result.wanted[k];
+        const bool full = taken[k] >= result.wanted[k];
         if (full && runnersUp[k] >= RUNNERS_UP) continue;
-        w.pieces = cutter.Cut(w.legacy, true);
-        if (!text::IsLegacyKhmerText(w.legacy) ||
-            text::LegacyKhmerToUnicode(w.legacy) != w.unicode) {
-            if (!full) result.lostInConversion.push_back(w);
+        if (held != policy.end()) {
+            if (!full) result.policyLeftOut.emplace_back(w.unicode, *held);
             continue;
         }
-        if (!TilesAreWellFormed(w.pieces, sources.characters)) {
-            if (!full) result.badTiles.push_back(w);
+        if (auto fault = ShowingFault(w, sources, cutter)) {
+            if (!full) result.refused.push_back({w, *fault});
             continue;
         }
+        w.head = HeadWord(w.unicode, dictionary);
         if (full) {
             ++runnersUp[k];
             result.runnersUp.push_back(std::move(w));
             continue;
         }
-        ++result.chosen[k];
+        ++taken[k];
         chosen.push_back(std::move(w));
     }
 
+    // The pool: the chosen words in a seeded shuffle, then the runners-up, best first, for
+    // the places where no chosen word keeps the level varied.
     std::map<std::string, const KhmerLevelWord*> byLegacy;
-    std::vector<std::string> pool;
+    std::vector<std::string> shuffled;
     for (const KhmerLevelWord& w : chosen) {
         byLegacy[w.legacy] = &w;
-        pool.push_back(w.legacy);
+        shuffled.push_back(w.legacy);
     }
-    SeededShuffle(pool, seed);
-    std::vector<std::vector<std::string>> drawn = DrawLevels(pool, measure);
-    for (std::size_t level = 0; level < drawn.size() && level < result.levels.size(); ++level)
-        for (const std::string& legacy : drawn[level])
-            result.levels[level].push_back(*byLegacy.at(legacy));
+    SeededShuffle(shuffled, seed);
+    std::vector<const KhmerLevelWord*> pool;
+    for (const std::string& legacy : shuffled) pool.push_back(byLegacy.at(legacy));
+    for (const KhmerLevelWord& w : result.runnersUp) pool.push_back(&w);
+
+    const std::vector<bool> drawn = DrawVariedLevels(pool, result);
+    std::vector<KhmerLevelWord> left;
+    for (std::size_t p = 0; p < pool.size(); ++p)
+        if (!drawn[p]) left.push_back(*pool[p]);
+    std::stable_sort(
+        left.begin(), left.end(),
+        [&](const KhmerLevelWord& a, const KhmerLevelWord& b) { return tier(a) < tier(b); });
+    result.runnersUp = std::move(left);
     return result;
 }
 
@@ -225,21 +388,57 @@ std::string KhmerLevelsJson(const KhmerLevels& levels) {
 std::string KhmerLevelsReview(const KhmerLevels& levels) {
     auto line = [](const std::string& where, const KhmerLevelWord& w, const std::string& last) {
         return where + "\t" + std::to_string(w.length) + "\t" + std::to_string(w.score) + "\t" +
-               (w.fromLongList ? "long" : "ranked") + "\t" + w.unicode + "\t" + w.legacy + "\t" +
-               last + "\n";
+               (w.fromLongList ? "long" : "ranked") + "\t" + RegisterName(w.reg) + "\t" + w.head +
+               "\t" + w.unicode + "\t" + w.legacy + "\t" + last + "\n";
     };
-    std::string out = "level\tlength\tscore\tlist\tunicode\tlegacy\ttiles\n";
+    auto tiles = [](const KhmerLevelWord& w) {
+        return Join(w.pieces, " | ") + "  =  " + Join(w.piecesUnicode, " | ");
+    };
+    std::string out = "level\tlength\tscore\tlist\tregister\thead\tunicode\tlegacy\ttiles\n";
     for (std::size_t i = 0; i < levels.levels.size(); ++i)
         for (const KhmerLevelWord& w : levels.levels[i])
-            out += line(std::to_string(i + 1), w, Join(w.pieces, " | "));
-    for (const KhmerLevelWord& w : levels.badTiles)
-        out += line("bad-tiles", w, Join(w.pieces, " | "));
-    for (const KhmerLevelWord& w : levels.runnersUp)
-        out += line("runner-up", w, Join(w.pieces, " | "));
-    for (const KhmerLevelWord& w : levels.lostInConversion)
-        out += line("lost", w, "reads back as " + text::LegacyKhmerToUnicode(w.legacy));
+            out += line(std::to_string(i + 1), w, tiles(w));
+    for (const RefusedKhmerWord& r : levels.refused) out += line("refused", r.word, r.reason);
+    for (const KhmerLevelWord& w : levels.runnersUp) out += line("runner-up", w, tiles(w));
+    for (const auto& [word, entry] : levels.policyLeftOut)
+        out += "family-policy\t\t\t\t\t\t" + word + "\t\tholds " + entry + "\n";
     for (const std::string& w : levels.keptButNotListed)
-        out += "not-in-long-list\t\t\t\t" + w + "\t\t\n";
+        out += "not-in-long-list\t\t\t\t\t\t" + w + "\t\t\n";
+    return out;
+}
+
+std::string KhmerLevelsSummary(const KhmerLevels& levels) {
+    std::string out = "level sizes:";
+    for (const auto& level : levels.levels) out += " " + std::to_string(level.size());
+    out += "\nlength: wanted/drawn:";
+    for (std::size_t k = 0; k < levels.wanted.size(); ++k)
+        out += " " + std::to_string(k + SHORTEST_LEVEL_WORD) + ": " +
+               std::to_string(levels.wanted[k]) + "/" + std::to_string(levels.chosen[k]);
+    out += "\nregister per ten levels (everyday / formal / technical, words):\n";
+    for (std::size_t first = 0; first < levels.levels.size(); first += 10) {
+        std::array<int, 3> count{};
+        for (std::size_t i = first; i < first + 10 && i < levels.levels.size(); ++i)
+            for (const KhmerLevelWord& w : levels.levels[i])
+                ++count[static_cast<std::size_t>(w.reg)];
+        const int all = count[0] + count[1] + count[2];
+        auto share = [all](int n) {
+            return std::to_string(all ? (100 * n + all / 2) / all : 0) + " %";
+        };
+        out += "  " + std::to_string(first + 1) + "-" + std::to_string(first + 10) + ": " +
+               share(count[0]) + " / " + share(count[1]) + " / " + share(count[2]) + " (" +
+               std::to_string(count[0]) + " / " + std::to_string(count[1]) + " / " +
+               std::to_string(count[2]) + ")\n";
+    }
+    out += "refused (would have been chosen, cannot be shown as tiles): " +
+           std::to_string(levels.refused.size()) + "\n";
+    for (const RefusedKhmerWord& r : levels.refused)
+        out += "  " + r.word.unicode + "  " + r.word.legacy + ": " + r.reason + "\n";
+    out += "left out by the family policy: " + std::to_string(levels.policyLeftOut.size()) + "\n";
+    if (!levels.keptButNotListed.empty()) {
+        out += "in the long-list choice but not in the long list (ignored): " +
+               std::to_string(levels.keptButNotListed.size()) + "\n";
+        for (const std::string& w : levels.keptButNotListed) out += "  " + w + "\n";
+    }
     return out;
 }
 

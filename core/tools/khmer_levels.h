@@ -1,18 +1,22 @@
 #pragma once
 // The pipeline that makes the shipped Khmer levels ("level-data") from the Unicode word lists:
 //
-//   normalise -> choose everyday words -> convert to Limon -> keep the words whose tiles are
-//   well formed -> measure -> draw the 60 levels with the generator's rules from a seeded
-//   shuffle -> write "level-data".
+//   normalise -> leave out the reviewed exclusions and the family policy's words -> order by
+//   register (everyday first) -> convert to Limon -> measure -> keep the words whose tiles are
+//   well formed, show their word's Unicode and shape cleanly -> draw the 60 levels with the
+//   generator's table from a seeded shuffle, keeping each level varied -> write "level-data".
 //
 // Everything here is a pure function of its inputs, so the shipped file can be rebuilt exactly
 // (`velunor-tools khmerlevels`) and a test can check that it still is what the pipeline gives.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/tools/gen_level.h"
@@ -29,9 +33,23 @@ struct KhmerLevelSources {
     // The reviewed choice of long-list words, best first (core/tools/data/khmer_long_kept.txt):
     // the long list has no ranking and is mostly terms and idioms, so a reviewer picks from it.
     std::string longKept;
+    // Words and roots of the family policy (core/tools/data/khmer_family_policy.txt): a word
+    // that holds one (weapons, war, alcohol, racism) never becomes a level word.
+    std::string familyPolicy;
+    // The reviewed register of the words (core/tools/data/khmer_register.txt): "formal:" and
+    // "technical:" head the words of each; a word listed under neither is everyday.
+    std::string registers;
     std::vector<std::string> specialChar;  // lines of the "special_char" resource
     std::vector<std::string> characters;   // lines of the "characters" resource
+    // The shaping check (KhmerShaper::Check): the word's Unicode and its tiles' Unicode ->
+    // nullopt when they shape cleanly, else why not. Left empty, nothing is shaped.
+    std::function<std::optional<std::string>(const std::string& word,
+                                             const std::vector<std::string>& tiles)>
+        shape;
 };
+
+enum class WordRegister { Everyday, Formal, Technical };
+const char* RegisterName(WordRegister r);
 
 struct KhmerLevelWord {
     std::string unicode;  // normalised spelling
@@ -39,21 +57,31 @@ struct KhmerLevelWord {
     int length = 0;       // measured with "special_char"
     int score = 0;        // from the ranked list; 0 for words of the long list
     bool fromLongList = false;
-    std::vector<std::string> pieces;  // its tiles
+    WordRegister reg = WordRegister::Everyday;
+    std::string head;                        // the word its compound is built on (HeadWord)
+    std::vector<std::string> pieces;         // its tiles
+    std::vector<std::string> piecesUnicode;  // each tile's slice of the word's Unicode
+};
+
+// A word that would have been chosen but cannot be shown as tiles, and why.
+struct RefusedKhmerWord {
+    KhmerLevelWord word;
+    std::string reason;
 };
 
 struct KhmerLevels {
     std::array<std::vector<KhmerLevelWord>, LEVEL_COUNT> levels;
-    // Words that would have been chosen but cut into a tile that starts with a mark.
-    std::vector<KhmerLevelWord> badTiles;
-    // Words that would have been chosen but do not survive the trip to Limon and back.
-    std::vector<KhmerLevelWord> lostInConversion;
+    // Words that would have been chosen but cannot ship: they change in the trip to Limon and
+    // back, cut into a tile that starts with a mark, cut a syllable apart, or shape badly.
+    std::vector<RefusedKhmerWord> refused;
+    // Candidates left out by the family policy, with the policy entry they hold.
+    std::vector<std::pair<std::string, std::string>> policyLeftOut;
     // Lines of the long-list choice that are not words of the long list.
     std::vector<std::string> keptButNotListed;
-    // The next words of each length that passed every check but found no room, best first:
+    // The next words of each length that passed every check but were not drawn, best first:
     // what comes in when a reviewer excludes a chosen word.
     std::vector<KhmerLevelWord> runnersUp;
-    // Per measured length 2…9: words the table asks for and words chosen.
+    // Per measured length 2…9: words the table asks for and words drawn into the levels.
     LevelComposition wanted{};
     LevelComposition chosen{};
 };
@@ -69,8 +97,20 @@ std::string KhmerLevelsJson(const KhmerLevels& levels);
 // list, Unicode, Limon, tiles.
 std::string KhmerLevelsReview(const KhmerLevels& levels);
 
+// The figures of a build, for the tool's output and the review: words per length wanted and
+// drawn, the words refused with their reasons, the words of the family policy left out, the
+// register shares per ten levels and the level sizes.
+std::string KhmerLevelsSummary(const KhmerLevels& levels);
+
 // The words of an exclusion list: one per line, "#" starts a comment, blank lines are skipped.
 std::vector<std::string> ParseWordList(std::string_view text);
+
+// The word a compound is built on: the first word of its split into two or more listed words
+// with the fewest pieces (the shorter first word on a tie), else its shortest listed
+// beginning, else the word itself. ជំងឺទឹកនោមផ្អែម -> ជំងឺ, មូលធនបរទេស -> មូលធន, មូលធន -> មូល.
+// `dictionary` holds normalised words. The levels use a word and its head word each at most
+// once in ten levels, so មូលធន and មូលធនបរទេស, or ជំងឺ and ជំងឺមហារីក, are ten levels apart.
+std::string HeadWord(const std::string& word, const std::unordered_set<std::string>& dictionary);
 
 // True when every tile starts with a base letter (a line of `characters`), a lead vowel
 // (e é E) or a lead sign (R )) and holds a base letter: a tile that starts with a mark would

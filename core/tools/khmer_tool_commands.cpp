@@ -9,6 +9,7 @@
 
 #include "core/tools/gen_level.h"
 #include "core/tools/khmer_levels.h"
+#include "core/tools/khmer_shaping.h"
 #include "core/tools/legacy_khmer_table_gen.h"
 #include "core/tools/test_controller.h"
 #include "core/tools/tool_scenes.h"
@@ -209,10 +210,10 @@ int RunProvider(const ToolArgs& args) {
 
 int RunKhmerLevels(const ToolArgs& args) {
     constexpr const char* USAGE =
-        "khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--out FILE] [--seed S] [--review "
-        "FILE]";
-    auto options =
-        ParseOptions(args, {"--data", "--exclude", "--long", "--out", "--seed", "--review"});
+        "khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE] "
+        "[--out FILE] [--seed S] [--review FILE]";
+    auto options = ParseOptions(args, {"--data", "--exclude", "--long", "--policy", "--register",
+                                       "--out", "--seed", "--review"});
     if (!options || !options->positional.empty()) return Usage(USAGE);
     auto named = [&](const char* name, const char* fallback) {
         return options->named.count(name) ? options->named[name] : std::string(fallback);
@@ -229,15 +230,29 @@ int RunKhmerLevels(const ToolArgs& args) {
     auto longList = ReadOrComplain(platform::JoinPath(data, "khmer-words-long.txt"));
     auto excluded = ReadOrComplain(named("--exclude", "core/tools/data/khmer_excluded.txt"));
     auto longKept = ReadOrComplain(named("--long", "core/tools/data/khmer_long_kept.txt"));
-    if (!ranked || !longList || !excluded || !longKept) return EXIT_FAILED;
+    auto policy = ReadOrComplain(named("--policy", "core/tools/data/khmer_family_policy.txt"));
+    auto registers = ReadOrComplain(named("--register", "core/tools/data/khmer_register.txt"));
+    if (!ranked || !longList || !excluded || !longKept || !policy || !registers) return EXIT_FAILED;
     sources.rankedTsv = std::move(*ranked);
     sources.longWordList = std::move(*longList);
     sources.excluded = std::move(*excluded);
     sources.longKept = std::move(*longKept);
+    sources.familyPolicy = std::move(*policy);
+    sources.registers = std::move(*registers);
     sources.specialChar = ReadResourceLines("special_char");
     sources.characters = ReadResourceLines("characters");
 
+    // Nothing ships unshaped: without the fonts there are no levels.
     std::string error;
+    auto shaper = KhmerShaper::Load(KhmerShaper::DefaultFonts(), &error);
+    if (!shaper) {
+        std::fprintf(stderr, "velunor-tools: cannot check the shaping: %s\n", error.c_str());
+        return EXIT_FAILED;
+    }
+    sources.shape = [&shaper](const std::string& word, const std::vector<std::string>& tiles) {
+        return shaper->Check(word, tiles);
+    };
+
     auto levels = BuildKhmerLevels(sources, seed, &error);
     if (!levels) {
         std::fprintf(stderr, "velunor-tools: %s\n", error.c_str());
@@ -248,26 +263,8 @@ int RunKhmerLevels(const ToolArgs& args) {
     if (options->named.count("--review") &&
         !WriteOrComplain(options->named["--review"], KhmerLevelsReview(*levels)))
         return EXIT_FAILED;
-
-    std::printf("wrote %s (seed %llu)\nlevel sizes:", out.c_str(),
-                static_cast<unsigned long long>(seed));
-    for (const auto& level : levels->levels) std::printf(" %zu", level.size());
-    std::printf("\nlength: wanted/chosen:");
-    for (std::size_t k = 0; k < levels->wanted.size(); ++k)
-        std::printf(" %zu: %d/%d", k + SHORTEST_LEVEL_WORD, levels->wanted[k], levels->chosen[k]);
-    std::printf("\ncut into a tile that starts with a mark (left out): %zu\n",
-                levels->badTiles.size());
-    for (const KhmerLevelWord& w : levels->badTiles)
-        std::printf("  %s  %s\n", w.unicode.c_str(), w.legacy.c_str());
-    std::printf("changed by the trip to Limon and back (left out): %zu\n",
-                levels->lostInConversion.size());
-    for (const KhmerLevelWord& w : levels->lostInConversion)
-        std::printf("  %s  %s\n", w.unicode.c_str(), w.legacy.c_str());
-    if (!levels->keptButNotListed.empty()) {
-        std::printf("in the long-list choice but not in the long list (ignored): %zu\n",
-                    levels->keptButNotListed.size());
-        for (const std::string& w : levels->keptButNotListed) std::printf("  %s\n", w.c_str());
-    }
+    std::printf("wrote %s (seed %llu)\n%s", out.c_str(), static_cast<unsigned long long>(seed),
+                KhmerLevelsSummary(*levels).c_str());
     return EXIT_OK;
 }
 

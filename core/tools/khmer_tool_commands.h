@@ -11,9 +11,10 @@
 //   genlevel [--seed S] [--pool FILE]   the level generator: 1.txt … 60.txt in the data folder
 //   filter FILE [--out FILE]            the 2–9 length filter on FILE
 //   provider N                          the word provider's try-out of "hello", N words
-//   khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--out FILE] [--seed S]
-//               [--review FILE]
-//                                       builds resources/level-data.json from the word lists
+//   khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE]
+//               [--out FILE] [--seed S] [--review FILE]
+//                                       builds resources/level-data.json from the word lists,
+//                                       shaping every word it considers in the Khmer OS fonts
 
 #include <string>
 #include <vector>

@@ -11,8 +11,10 @@
 // Both directions accept any input: characters with no meaning are passed through unchanged,
 // bytes that are not UTF-8 come out as U+FFFD, and nothing ever throws.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -21,6 +23,20 @@ namespace platform::text {
 // reads ASCII digits as Khmer digits, and takes U+0091/U+0092 (Windows-1252 read as Latin-1) as
 // "‘"/"’".
 std::string LegacyKhmerToUnicode(std::string_view legacy);
+
+// One part of that Unicode, with the Limon characters it came from: a syllable (the font draws
+// its pieces in visual order, Unicode stores them in logical order, so only the syllable as a
+// whole maps back), or a character outside any syllable. Positions count characters (code
+// points) of the Limon text from 0.
+struct LegacyKhmerPart {
+    std::size_t legacyFirst = 0;
+    std::size_t legacyCount = 0;
+    std::string unicode;
+};
+
+// The same conversion in parts: in order, their Limon ranges follow each other and cover the
+// whole text, and their Unicode joined is LegacyKhmerToUnicode(legacy).
+std::vector<LegacyKhmerPart> LegacyKhmerToUnicodeParts(std::string_view legacy);
 
 // Unicode Khmer to Limon text, choosing the glyph variants the font needs to draw the word
 // correctly. The input is normalised first (NormalizeKhmerSpelling).

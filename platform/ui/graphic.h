@@ -54,6 +54,8 @@ public:
     FontRole font = FontRole::Ui;
     float fontSize = 48;
     TextAlign align = TextAlign::Center;
+    // Unicode drawn in place of the legacy text when not empty (a Khmer tile's slice of its word).
+    std::string displayText;
 
 private:
     std::string text_;

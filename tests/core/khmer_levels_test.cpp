@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "core/string_service.h"
 #include "core/tools/gen_level.h"
 #include "core/tools/khmer_levels.h"
+#include "core/tools/khmer_shaping.h"
 #include "platform/store/file_io.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
@@ -43,6 +45,29 @@ KhmerLevelSources SourcesWithShippedTables() {
     return sources;
 }
 
+// The variety rules: no word of a level inside another word of it, and no head word twice in
+// ten levels in a row. `levels` holds each level's Unicode words.
+void ExpectVaried(const std::vector<std::vector<std::string>>& levels,
+                  const std::unordered_set<std::string>& dictionary) {
+    std::map<std::string, std::size_t> headLevel;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        for (const std::string& a : levels[i]) {
+            for (const std::string& b : levels[i]) {
+                if (&a == &b) continue;
+                EXPECT_EQ(a.find(b), std::string::npos) << b << " is inside " << a;
+            }
+            for (const std::string& head : std::set<std::string>{HeadWord(a, dictionary), a}) {
+                auto last = headLevel.find(head);
+                if (last != headLevel.end()) {
+                    EXPECT_GE(i, last->second + 10) << a << " in level " << i + 1 << ": " << head
+                                                    << " was in level " << last->second + 1;
+                }
+                headLevel[head] = i;
+            }
+        }
+    }
+}
+
 // Everything the round and the loader rely on, checked on the file the game ships.
 TEST(KhmerLevelsTest, TheShippedLevelsAreWellFormed) {
     auto json = nlohmann::json::parse(Resource("level-data.json"), nullptr, false);
@@ -68,6 +93,9 @@ TEST(KhmerLevelsTest, TheShippedLevelsAreWellFormed) {
             EXPECT_TRUE(seen.insert(word).second) << word << " is in two levels";
             EXPECT_TRUE(text::IsLegacyKhmerText(word)) << word;
             EXPECT_TRUE(TilesAreWellFormed(cutter.Cut(word, true), characters)) << word;
+            std::string why;
+            EXPECT_TRUE(Velunor::PiecesUnicode(word, cutter.Cut(word, true), &why))
+                << word << ": " << why;
             const int length = measure.GetLength(word);
             ASSERT_GE(length, SHORTEST_LEVEL_WORD) << word;
             ASSERT_LE(length, LONGEST_LEVEL_WORD) << word;
@@ -90,23 +118,42 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
     std::set<std::string> excluded;
     for (const std::string& w : ParseWordList(SourceFile("core/tools/data/khmer_excluded.txt")))
         excluded.insert(text::NormalizeKhmerSpelling(w));
+    const std::vector<std::string> policy =
+        ParseWordList(SourceFile("core/tools/data/khmer_family_policy.txt"));
+    ASSERT_FALSE(policy.empty());
+    std::unordered_set<std::string> dictionary(listed.begin(), listed.end());
+    std::vector<std::vector<std::string>> shippedLevels;
 
     const std::string shipped = Resource("level-data.json");
     auto json = nlohmann::json::parse(shipped, nullptr, false);
     ASSERT_FALSE(json.is_discarded());
-    for (const auto& level : json.at("levels"))
+    for (const auto& level : json.at("levels")) {
+        shippedLevels.emplace_back();
         for (const std::string& word : level.at("words").get<std::vector<std::string>>()) {
             const std::string unicode = text::LegacyKhmerToUnicode(word);
             EXPECT_TRUE(listed.count(unicode)) << word << " reads as " << unicode;
             EXPECT_FALSE(excluded.count(unicode)) << unicode;
+            for (const std::string& entry : policy)
+                EXPECT_EQ(unicode.find(text::NormalizeKhmerSpelling(entry)), std::string::npos)
+                    << unicode << " holds " << entry;
+            shippedLevels.back().push_back(unicode);
         }
+    }
+    ExpectVaried(shippedLevels, dictionary);
 
     KhmerLevelSources sources = SourcesWithShippedTables();
     sources.rankedTsv = ranked;
     sources.longWordList = SourceData("khmer-words-long.txt");
     sources.excluded = SourceFile("core/tools/data/khmer_excluded.txt");
     sources.longKept = SourceFile("core/tools/data/khmer_long_kept.txt");
+    sources.familyPolicy = SourceFile("core/tools/data/khmer_family_policy.txt");
+    sources.registers = SourceFile("core/tools/data/khmer_register.txt");
     std::string error;
+    auto shaper = KhmerShaper::Load(KhmerShaper::DefaultFonts(), &error);
+    ASSERT_TRUE(shaper) << error;
+    sources.shape = [&shaper](const std::string& word, const std::vector<std::string>& tiles) {
+        return shaper->Check(word, tiles);
+    };
     auto rebuilt = BuildKhmerLevels(sources, KHMER_LEVELS_SEED, &error);
     ASSERT_TRUE(rebuilt) << error;
     EXPECT_TRUE(rebuilt->keptButNotListed.empty());
@@ -122,14 +169,22 @@ TEST(KhmerLevelsTest, ThePipelineChoosesRankedWordsAndLeavesOutWhatCannotShip) {
         "និង\t2\t99\n"     // excluded: a function word
         "ម្ដាយ\t2\t60\n"   // spelled with COENG DA ...
         "ម្តាយ\t2\t50\n"   // ... and with COENG TA: one word
-        "ព័ត៌មាន\t4\t40\n"  // ROBAT makes a tile of its own
+        "ព័ត៌មាន\t4\t40\n"  // ROBAT is a mark of its letter
         "ទឹក\t2\t30\n"
         "សៀវភៅ\t3\t20\n"
-        "ក\t1\t10\n"  // one letter: no level takes it
+        "ប្លោក\t2\t15\n"    // "e)a" | "ø" | "k": a subscript alone
+        "កាំភ្លើង\t3\t12\n"  // a gun: the family policy
+        "ក\t1\t10\n"       // one letter: no level takes it
         "ជំងឺភ្នែកឡើងបាយ\t8\t1\n";
     sources.excluded = "# function words\nនិង   # and\n\n";
+    sources.familyPolicy = "# weapons\nកាំភ្លើង\n";
     sources.longWordList = "ម៉ាស៊ីនបោកខោអាវ\nម៉ាស៊ីនថតចម្លង\nទាំងចាស់ទាំងក្មេង\n";
     sources.longKept = "ម៉ាស៊ីនថតចម្លង\nមិនមែនជាពាក្យ\n";
+    std::vector<std::pair<std::string, std::vector<std::string>>> shapedWords;
+    sources.shape = [&](const std::string& word, const std::vector<std::string>& tiles) {
+        shapedWords.emplace_back(word, tiles);
+        return word == "សៀវភៅ" ? std::optional<std::string>("a dotted circle") : std::nullopt;
+    };
     std::string error;
     auto levels = BuildKhmerLevels(sources, 7, &error);
     ASSERT_TRUE(levels) << error;
@@ -139,16 +194,34 @@ TEST(KhmerLevelsTest, ThePipelineChoosesRankedWordsAndLeavesOutWhatCannotShip) {
         for (const KhmerLevelWord& w : levels->levels[i])
             level[w.unicode] = static_cast<int>(i) + 1;
     // Level 1 takes five words of 2 letters and five of 3; the first words of 8 letters go to
-    // levels 10 and 11, one each. The long list gives only what was picked from it.
+    // levels 10 and 11, one each; ព័ត៌មាន (4) goes to level 2. The long list gives only what
+    // was picked from it.
     ASSERT_EQ(level.size(), 5u);
     EXPECT_EQ(level["ម្តាយ"], 1);
     EXPECT_EQ(level["ទឹក"], 1);
-    EXPECT_EQ(level["សៀវភៅ"], 1);
+    EXPECT_EQ(level["ព័ត៌មាន"], 2);
     EXPECT_EQ(level["ជំងឺភ្នែកឡើងបាយ"] + level["ម៉ាស៊ីនថតចម្លង"], 10 + 11);
     EXPECT_NE(level["ជំងឺភ្នែកឡើងបាយ"], level["ម៉ាស៊ីនថតចម្លង"]);
-    ASSERT_EQ(levels->badTiles.size(), 1u);
-    EXPECT_EQ(levels->badTiles[0].legacy, "B½t’man");
+    for (const KhmerLevelWord& w : levels->levels[1]) {
+        EXPECT_EQ(w.pieces, (std::vector<std::string>{"B½", "t’", "ma", "n"}));
+        EXPECT_EQ(w.piecesUnicode, (std::vector<std::string>{"ព័", "ត៌", "មា", "ន"}));
+    }
+    // Every word considered is shaped with its tiles' Unicode; the refused say why.
+    EXPECT_NE(std::find(shapedWords.begin(), shapedWords.end(),
+                        std::pair<std::string, std::vector<std::string>>{"ទឹក", {"ទឹ", "ក"}}),
+              shapedWords.end());
+    ASSERT_EQ(levels->refused.size(), 2u);
+    EXPECT_EQ(levels->refused[0].word.unicode, "សៀវភៅ");
+    EXPECT_EQ(levels->refused[0].reason, "a dotted circle");
+    EXPECT_EQ(levels->refused[1].word.legacy, "e)aøk");
+    EXPECT_NE(levels->refused[1].reason.find("e)a | ø | k"), std::string::npos)
+        << levels->refused[1].reason;
+    EXPECT_EQ(levels->policyLeftOut,
+              (std::vector<std::pair<std::string, std::string>>{{"កាំភ្លើង", "កាំភ្លើង"}}));
     EXPECT_EQ(levels->keptButNotListed, (std::vector<std::string>{"មិនមែនជាពាក្យ"}));
+    const std::string summary = KhmerLevelsSummary(*levels);
+    EXPECT_NE(summary.find("  សៀវភៅ  esovePA: a dotted circle\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("left out by the family policy: 1\n"), std::string::npos) << summary;
     EXPECT_EQ(levels->chosen[0], 2);
     EXPECT_EQ(levels->wanted[0], 40);
 
@@ -161,7 +234,67 @@ TEST(KhmerLevelsTest, ThePipelineChoosesRankedWordsAndLeavesOutWhatCannotShip) {
     auto parsed = nlohmann::json::parse(json, nullptr, false);
     ASSERT_FALSE(parsed.is_discarded());
     EXPECT_EQ(parsed["levels"].size(), 60u);
-    EXPECT_EQ(parsed["levels"][1]["words"].size(), 0u);
+    EXPECT_EQ(parsed["levels"][2]["words"].size(), 0u);
+}
+
+// Everyday words first: a formal word, however well ranked, comes in only where no everyday
+// word of its length is left; the variety rules hold however the words are drawn.
+TEST(KhmerLevelsTest, EverydayWordsComeFirstAndLevelsStayVaried) {
+    KhmerLevelSources sources = SourcesWithShippedTables();
+    // 45 two-letter words (the table asks for 40): consonant pairs, the best ranked formal.
+    const std::u32string consonants = U"កខគឃងចឆជឈញដឋឌឍណតថទធនបផពភមយរលវសហឡអ";
+    std::string ranked = "word\tpositions\tscore\n";
+    std::vector<std::string> pairs;
+    for (std::size_t i = 0; i < 45; ++i)
+        pairs.push_back(
+            text::EncodeUtf8(std::u32string{consonants[i % 33], consonants[i / 33 + 1]}));
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        ranked += pairs[i] + "\t2\t" + std::to_string(1000 - i) + "\n";
+    // Words inside each other and compounds of one head word.
+    for (const char* w :
+         {"លោក", "ពិភព", "ពិភពលោក", "ទឹក", "ដោះ", "ទឹកដោះ", "ភ្លៀង", "ទឹកភ្លៀង", "ទឹកដោះគោ", "គោ"})
+        ranked += std::string(w) + "\t2\t1\n";
+    sources.rankedTsv = ranked;
+    sources.registers = "formal:\n" + pairs[0] + "\ntechnical:\n" + pairs[1] + "\n";
+    std::string error;
+    auto levels = BuildKhmerLevels(sources, 3, &error);
+    ASSERT_TRUE(levels) << error;
+    std::set<std::string> shipped;
+    std::vector<std::vector<std::string>> unicode;
+    std::unordered_set<std::string> dictionary;
+    for (const auto& level : levels->levels) {
+        unicode.emplace_back();
+        for (const KhmerLevelWord& w : level) {
+            shipped.insert(w.unicode);
+            unicode.back().push_back(w.unicode);
+        }
+    }
+    EXPECT_FALSE(shipped.count(pairs[0])) << "formal";
+    EXPECT_FALSE(shipped.count(pairs[1])) << "technical";
+    EXPECT_TRUE(shipped.count(pairs[2]));
+    for (const KhmerLevelWord& w : levels->runnersUp)
+        if (w.unicode == pairs[1]) {
+            EXPECT_EQ(w.reg, WordRegister::Technical);
+        }
+    for (const std::string& p : pairs) dictionary.insert(p);
+    for (const char* w :
+         {"លោក", "ពិភព", "ពិភពលោក", "ទឹក", "ដោះ", "ទឹកដោះ", "ភ្លៀង", "ទឹកភ្លៀង", "ទឹកដោះគោ", "គោ"})
+        dictionary.insert(w);
+    ExpectVaried(unicode, dictionary);
+    EXPECT_TRUE(shipped.count("ពិភពលោក"));
+}
+
+TEST(KhmerLevelsTest, TheHeadWordIsTheFirstWordOfTheShortestSplit) {
+    const std::unordered_set<std::string> dictionary = {
+        "ជំងឺ", "ទឹកនោម", "ផ្អែម", "ទឹកនោមផ្អែម", "មូល", "ធន", "មូលធន", "បរទេស", "ការ", "ងារ", "កា"};
+    EXPECT_EQ(HeadWord("ជំងឺទឹកនោមផ្អែម", dictionary), "ជំងឺ");
+    EXPECT_EQ(HeadWord("មូលធនបរទេស", dictionary), "មូលធន");  // not មូល | ធន | បរទេស
+    EXPECT_EQ(HeadWord("មូលធន", dictionary), "មូល");         // never the word itself
+    EXPECT_EQ(HeadWord("ការងារ", dictionary), "ការ");
+    EXPECT_EQ(HeadWord("ជំងឺរលាកថ្លើម", dictionary), "ជំងឺ");  // no whole split: its beginning
+    EXPECT_EQ(HeadWord("ឆ្មា", dictionary), "ឆ្មា");
+    // A listed word ends only where a syllable does: កា is no beginning of កាំ.
+    EXPECT_EQ(HeadWord("កាំបិត", dictionary), "កាំបិត");
 }
 
 TEST(KhmerLevelsTest, UnusableSourcesAreRefusedWithAReason) {
@@ -174,6 +307,10 @@ TEST(KhmerLevelsTest, UnusableSourcesAreRefusedWithAReason) {
     EXPECT_FALSE(BuildKhmerLevels(sources, 1, &error));
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     sources.rankedTsv = "word\tpositions\tscore\nទឹក\t2\t5\n";
+    sources.registers = "ទឹក\n";
+    EXPECT_FALSE(BuildKhmerLevels(sources, 1, &error));
+    EXPECT_NE(error.find("formal:"), std::string::npos) << error;
+    sources.registers.clear();
     sources.characters.clear();
     EXPECT_FALSE(BuildKhmerLevels(sources, 1, &error));
     EXPECT_NE(error.find("characters"), std::string::npos) << error;
@@ -189,6 +326,7 @@ TEST(KhmerLevelsTest, TilesMustStartWithALetterOrALeadAndHoldALetter) {
              {{"Tw", "k"}, true},
              {{"eRk", "m"}, true},       // lead vowel and lead COENG RO
              {{")a", "n"}, true},        // the short BA
+             {{"®sþI"}, true},           // the tall COENG RO leads its letter
              {{"B½", "t", "’"}, false},  // ROBAT alone
              {{"eRm", "ó", "g"}, false},
              {{"e"}, false},  // a lead vowel with no letter

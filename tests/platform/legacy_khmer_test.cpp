@@ -263,6 +263,34 @@ TEST(LegacyKhmerTest, EveryListedWordSurvivesTheTripToLimonAndBack) {
     EXPECT_EQ(checked, 11944u + 1999u);
 }
 
+// Each syllable of the reading says which Limon characters it was made from: a piece of a word
+// read in its place, not on its own.
+TEST(LegacyKhmerTest, EachSyllableKnowsTheLimonCharactersItCameFrom) {
+    struct Case {
+        const char* legacy;
+        std::vector<std::pair<std::string, std::string>> parts;  // Limon characters, Unicode
+    };
+    for (const Case& c : std::vector<Case>{
+             // Inside a word "B§" is ព្ធ; read alone it would be ឰ.
+             {"R)arB§", {{"R)a", "ប្រា"}, {"r", "រ"}, {"B§", "ព្ធ"}}},
+             // The split NYO under a lead vowel: the "a" belongs to the letter.
+             {"beBa©j", {{"b", "ប"}, {"eBa©", "ញ្ចេ"}, {"j", "ញ"}}},
+             {"ke®Ba©óv", {{"k", "ក"}, {"e®Ba©ó", "ញ្ច្រៀ"}, {"v", "វ"}}},
+             {"esovePA", {{"eso", "សៀ"}, {"v", "វ"}, {"ePA", "ភៅ"}}},
+             {"kSRt", {{"kS", "ក្ស"}, {"Rt", "ត្រ"}}},
+             // Characters outside syllables are parts of their own.
+             {"k ³1", {{"k", "ក"}, {" ", " "}, {"³", "៖"}, {"1", "១"}}},
+             {"", {}},
+         }) {
+        const std::u32string legacy = DecodeUtf8(c.legacy);
+        std::vector<std::pair<std::string, std::string>> parts;
+        for (const LegacyKhmerPart& part : LegacyKhmerToUnicodeParts(c.legacy))
+            parts.emplace_back(EncodeUtf8(legacy.substr(part.legacyFirst, part.legacyCount)),
+                               part.unicode);
+        EXPECT_EQ(parts, c.parts) << c.legacy;
+    }
+}
+
 // Random input of three kinds: raw bytes, Limon characters and Khmer code points, each mixed
 // with a few characters from elsewhere. The same seed every run, so a failure repeats.
 TEST(LegacyKhmerTest, GarbageNeverCrashesOrLoops) {
@@ -296,6 +324,17 @@ TEST(LegacyKhmerTest, GarbageNeverCrashesOrLoops) {
                 << "normalising twice changes nothing";
             LegacyKhmerToUnicode(legacy);
             UnicodeToLegacyKhmer(unicode);
+            // The parts follow each other over the whole input and join to the reading.
+            std::size_t next = 0;
+            std::string joined;
+            for (const LegacyKhmerPart& part : LegacyKhmerToUnicodeParts(input)) {
+                ASSERT_EQ(part.legacyFirst, next);
+                ASSERT_GT(part.legacyCount, 0u);
+                next += part.legacyCount;
+                joined += part.unicode;
+            }
+            ASSERT_EQ(next, DecodeUtf8(input).size());
+            ASSERT_EQ(joined, unicode);
         }
     }
 }

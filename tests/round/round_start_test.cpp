@@ -1,6 +1,7 @@
 // The round's start: the level label, the countdown worked out from the first word, the word
 // sources, and scenes that lack what the round needs.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,26 @@ TEST_F(RoundStartTest, EachLaterKhmerWordBringsItsOwnTimeAndLevelStepsStillAddTh
         EXPECT_NEAR(gainUntilWord(3), c.third, dt + 1e-3f);
         EXPECT_EQ(round->currentLevel, 2);
     }
+}
+
+// The window draws a Khmer tile's Unicode: its slice of the whole word's reading, not the tile
+// read on its own ("B§" alone would read ឰ).
+TEST_F(RoundStartTest, KhmerTilesShowTheirSliceOfTheWordsUnicode) {
+    auto shown = [this] {
+        std::map<std::string, std::string> texts;
+        for (platform::GameObject* tile : Tiles())
+            texts[Velunor::TileText(tile)] = Velunor::TileLabel(tile)->displayText;
+        return texts;
+    };
+    Open({.khmer = true, .words = {"R)arB§"}});
+    EXPECT_EQ(shown(),
+              (std::map<std::string, std::string>{{"R)a", "ប្រា"}, {"r", "រ"}, {"B§", "ព្ធ"}}));
+    // Tiles that cut a syllable apart cannot show their slice: each shows its own reading.
+    Open({.khmer = true, .words = {"ekaM"}});
+    EXPECT_EQ(shown(), (std::map<std::string, std::string>{{"eka", "កោ"}, {"M", "ំ"}}));
+    EXPECT_TRUE(platform::Debug::Contains("cannot show their word's Unicode"));
+    Open({.khmer = false, .words = {"CAT"}});
+    EXPECT_EQ(shown(), (std::map<std::string, std::string>{{"C", ""}, {"A", ""}, {"T", ""}}));
 }
 
 TEST_F(RoundStartTest, EnglishCountdownIsTheScenesWhateverTheWords) {

@@ -8,6 +8,7 @@
 
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
+#include "platform/text/utf8.h"
 #include "round/pieces_tool.h"
 #include "round/tile_cutting.h"
 #include "test_support.h"
@@ -61,6 +62,43 @@ TEST(TileCuttingTest, KhmerPiecesFollowTheFontsGlyphs) {
     }
 }
 
+// The font's variant glyphs belong to the class of the glyph they are a form of; the split NYO
+// under a lead vowel is part of its letter. Cut with the shipped "characters" table.
+TEST(TileCuttingTest, VariantGlyphsJoinTheClassOfTheGlyphTheyVary) {
+    const auto table =
+        platform::ReadFileText(std::string(VELUNOR_RESOURCE_DIR) + "/characters.txt");
+    ASSERT_TRUE(table);
+    const std::vector<std::string> letters = platform::text::SplitLines(*table);
+    const std::vector<CutCase> cases = {
+        {"ROBAT ’ is an attached mark (ធម៌)", "Fm’", {"F", "m’"}},
+        {"ROBAT inside a word (ព័ត៌មាន)", "B½t’man", {"B½", "t’", "ma", "n"}},
+        {"raised NIKAHIT ¿ after a shifter (អ៊ុំ)", "G‘u¿", {"G‘u¿"}},
+        {"raised NIKAHIT without a vowel (អ៊ំ)", "G‘¿", {"G‘¿"}},
+        {"raised I í (ប៊ិក)", "b‘ík", {"b‘í", "k"}},
+        {"raised II Í (ប៊ី)", "b‘Í", {"b‘Í"}},
+        {"raised Y å", "b‘åk", {"b‘å", "k"}},
+        {"raised YY Å", "b‘Åk", {"b‘Å", "k"}},
+        {"raised II in ើ on ប៊ (ប៊ើ)", "eb‘Ík", {"eb‘Í", "k"}},
+        {"I + TOANDAKHIAT × (កេរ្តិ៍)", "ekrþ×", {"ek", "rþ×"}},
+        {"large COENG NYO Ø (បញ្ញា)", "bBaØa", {"b", "BaØa"}},
+        {"short Ó ends ឿ (គ្រឿង)", "eRKÓg", {"eRKÓ", "g"}},
+        {"short ó ends ៀ (ចម្រៀង)", "ceRmóg", {"c", "eRmó", "g"}},
+        {"short ó takes an ending sign after it", "eRmóH", {"eRmóH"}},
+        {"short ó out of a lead vowel's reach is a mark", "kó", {"kó"}},
+        {"tall COENG RO ® leads its letter (ស្ត្រី)", "®sþI", {"®sþI"}},
+        {"tall COENG RO after a syllable (សាស្ត្រ)", "sa®sþ", {"sa", "®sþ"}},
+        {"lead vowel, ® and letter without ending", "e®sþk", {"e®sþ", "k"}},
+        {"split NYO under a lead vowel (បញ្ចេញ)", "beBa©j", {"b", "eBa©", "j"}},
+        {"split NYO, then a second letter (សញ្ចេតនា)", "seBa©tna", {"s", "eBa©", "t", "na"}},
+        {"split NYO with the ending sign of េះ (បញ្ឆេះ)", "beBaäH", {"b", "eBaäH"}},
+        {"split NYO, tall RO and short ó (កញ្ច្រៀវ)", "ke®Ba©óv", {"k", "e®Ba©ó", "v"}},
+        {"PO + AA stays the ending of ោ (ចំពោះ)", "cMeBaH", {"cM", "eBaH"}},
+        {"PO, its own subscript, then the ending (ព្យោ)", "eB\u00FCak", {"eB\u00FCa", "k"}},
+    };
+    for (const CutCase& c : cases)
+        EXPECT_EQ(CutWord(c.word, true, letters), c.pieces) << c.what << ": " << c.word;
+}
+
 TEST(TileCuttingTest, EnglishHasOnePiecePerCharacter) {
     EXPECT_EQ(CutWord("CAT", false, BASE), (Pieces{"C", "A", "T"}));
     // Khmer rules never apply in the English game.
@@ -106,6 +144,21 @@ TEST_F(PiecesToolTest, PrintsPiecesOfArgumentsOrInputLines) {
     EXPECT_EQ(out.str(), "eso\tv\tePA\nk\tm\n");  // white space goes, as the level loader drops it
     EXPECT_EQ(Run({"--en"}, "cat \r\n\ndog\n"), 0);
     EXPECT_EQ(out.str(), "C\tA\tT\n\nD\tO\tG\n");  // trimmed, upper-cased; empty line kept
+}
+
+TEST_F(PiecesToolTest, UnicodePrintsEachTileWithItsSliceOfTheWord) {
+    EXPECT_EQ(Run({"--km", "--unicode", "ext\u00FE", "esovePA"}), 0);
+    EXPECT_EQ(out.str(),
+              "[[\"ex\",\"ខេ\"],[\"t\u00FE\",\"ត្ត\"]]\n"
+              "[[\"eso\",\"សៀ\"],[\"v\",\"វ\"],[\"ePA\",\"ភៅ\"]]\n");
+    // "ekaM" cuts into "eka" and "M", one syllable (កោំ) apart: no slice, the reason on stderr.
+    EXPECT_EQ(Run({"--km", "--unicode"}, "ekaM\nkm\n"), 1);
+    EXPECT_EQ(out.str(), "[[\"eka\",null],[\"M\",null]]\n[[\"k\",\"ក\"],[\"m\",\"ម\"]]\n");
+    EXPECT_NE(err.str().find("ekaM: the boundary between the tiles \"eka\" and \"M\" falls inside "
+                             "the syllable កោំ"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(Run({"--en", "--unicode", "cat"}), 2);
 }
 
 TEST_F(PiecesToolTest, RejectsBadUsageAndMissingTable) {
