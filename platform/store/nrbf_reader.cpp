@@ -45,6 +45,46 @@ std::string Quote(std::string_view text) {
     return out + "\"";
 }
 
+// What reading a file may cost in memory, in bytes: a small multiple of the file's size, with
+// a floor for small files. The parser and the resolver charge what they keep (nodes, slots,
+// names, values, table entries) before they make it, so a file that would expand beyond
+// that (long null runs, shared references, members repeated by reused class records) fails
+// instead of taking the memory.
+class MemoryBudget {
+  public:
+    // Files of the game's own shapes take 12 (a progress file) to 55 (a category file of grids
+    // with their cells) times their size, so the floor lets every such file up to 200 KB read,
+    // far more than the game writes; with vector growth the peak stays under twice the limit.
+    static constexpr std::size_t PER_FILE_BYTE = 16;
+    static constexpr std::size_t FLOOR = 8 << 20;
+
+    explicit MemoryBudget(std::size_t fileSize) : limit_(PER_FILE_BYTE * fileSize + FLOOR) {}
+
+    void Charge(std::size_t bytes, std::size_t at) {
+        if (bytes > limit_ - used_)
+            Fail(at, "the file expands to far more data than its size holds (shared references, "
+                     "null runs or repeated members)");
+        used_ += bytes;
+    }
+    // Charges `count` items of `each` bytes, without overflowing on hostile counts.
+    void ChargeItems(std::size_t count, std::size_t each, std::size_t at) {
+        if (count > (limit_ - used_) / each) Charge(limit_, at);
+        Charge(count * each, at);
+    }
+
+  private:
+    std::size_t limit_;
+    std::size_t used_ = 0;
+};
+
+// A string's own bytes beyond the string object (short ones live inside it).
+std::size_t HeapBytes(std::size_t length) {
+    return length < 16 ? 0 : length + 1;
+}
+
+// A key or member name in a Table: its entry, and its copy in the table's index.
+constexpr std::size_t TABLE_ENTRY_COST = sizeof(TableEntry) + sizeof(std::string) + 4 * sizeof(void*);
+
 class Cursor {
   public:
     explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
@@ -122,20 +162,24 @@ struct Slot {
 
 enum class NodeKind : std::uint8_t { String, Class, Array, PrimitiveArray };
 
+// Kept small: a file may hold one node for every six of its bytes.
 struct Node {
     NodeKind kind = NodeKind::String;
-    std::int32_t id = 0;
-    std::size_t offset = 0;  // where its record starts
-    std::size_t textPos = 0;
-    std::size_t textLength = 0;
-    std::size_t meta = 0;
     ListForm form = ListForm::ObjectArray;
-    std::string elementClass;
-    std::string elementLibrary;
     PrimitiveType primitive = PrimitiveType::Int32;
-    std::size_t length = 0;
-    std::size_t dataPos = 0;
+    std::int32_t id = 0;
+    std::size_t offset = 0;   // where its record starts
+    std::size_t dataPos = 0;  // String: its text; PrimitiveArray: its values
+    std::size_t length = 0;   // String: bytes of text; arrays: items
+    // Class: its ClassMeta; ClassArray: its element class (ArrayClass) + 1, or 0.
+    std::size_t meta = 0;
     std::vector<Slot> slots;
+};
+
+// The element class of a class array.
+struct ArrayClass {
+    std::string name;
+    std::string library;
 };
 
 bool IsPrimitiveType(std::uint8_t b) {
@@ -191,13 +235,14 @@ std::optional<PrimitiveType> KnownPrimitiveMember(std::string_view className,
 
 class Parser {
   public:
-    explicit Parser(std::span<const std::uint8_t> data) : cur_(data) {}
+    Parser(std::span<const std::uint8_t> data, MemoryBudget& budget) : cur_(data), budget_(budget) {}
 
     // Parses the whole stream; returns the root object's id.
     std::int32_t Run();
 
     const std::vector<Node>& Nodes() const { return nodes_; }
     const std::vector<ClassMeta>& Metas() const { return metas_; }
+    const std::vector<ArrayClass>& ArrayClasses() const { return arrayClasses_; }
     std::optional<std::size_t> NodeOf(std::int32_t id) const {
         auto it = byId_.find(id);
         if (it == byId_.end()) return std::nullopt;
@@ -225,6 +270,8 @@ class Parser {
 
     std::size_t AddNode(Node node) {
         if (node.id == 0) Fail(node.offset, "object id 0 is not allowed");
+        // The node, and its entry in the id index.
+        budget_.Charge(sizeof(Node) + 4 * sizeof(void*), node.offset);
         std::size_t index = nodes_.size();
         if (!byId_.emplace(node.id, index).second)
             Fail(node.offset, "object id " + std::to_string(node.id) + " is used twice");
@@ -269,6 +316,7 @@ class Parser {
     void ReadLibrary(std::size_t at) {
         std::int32_t id = cur_.I32("a library record");
         std::string name = cur_.Text("a library name");
+        budget_.Charge(sizeof(std::string) + 4 * sizeof(void*) + HeapBytes(name.size()), at);
         if (!libraries_.emplace(id, std::move(name)).second)
             Fail(at, "library id " + std::to_string(id) + " is declared twice");
     }
@@ -314,8 +362,10 @@ class Parser {
     std::vector<Slot> ParseElements(std::int32_t length, int depth);
 
     Cursor cur_;
+    MemoryBudget& budget_;
     std::vector<Node> nodes_;
     std::vector<ClassMeta> metas_;
+    std::vector<ArrayClass> arrayClasses_;
     std::unordered_map<std::int32_t, std::size_t> byId_;
     std::unordered_map<std::int32_t, std::size_t> metaById_;
     std::unordered_map<std::int32_t, std::string> libraries_;
@@ -427,19 +477,28 @@ std::size_t Parser::ParseClass(RecordType type, std::size_t at, int depth) {
     } else {
         ClassMeta meta;
         meta.name = cur_.Text("a class name");
+        budget_.Charge(sizeof(ClassMeta) + 4 * sizeof(void*) + HeapBytes(meta.name.size()), at);
         std::size_t countAt = cur_.Pos();
         std::int32_t count = Length("member count");
         if (static_cast<std::size_t>(count) > cur_.Left())
             Fail(countAt, "member count " + std::to_string(count) + " does not fit the file");
         // No reserving by the declared count: the vectors grow with what is actually there.
-        for (std::int32_t i = 0; i < count; ++i) meta.names.push_back(cur_.Text("a member name"));
+        for (std::int32_t i = 0; i < count; ++i) {
+            meta.names.push_back(cur_.Text("a member name"));
+            budget_.Charge(sizeof(std::string) + HeapBytes(meta.names.back().size()), at);
+        }
         meta.hasTypes = type == RecordType::SystemClassWithMembersAndTypes ||
                         type == RecordType::ClassWithMembersAndTypes;
         if (meta.hasTypes) {
             std::vector<BinaryType> bins;
             for (std::int32_t i = 0; i < count; ++i) bins.push_back(ReadBinaryType());
             meta.types.reserve(bins.size());
-            for (BinaryType b : bins) meta.types.push_back(ReadTypeInfo(b));
+            for (BinaryType b : bins) {
+                meta.types.push_back(ReadTypeInfo(b));
+                budget_.Charge(sizeof(MemberType) + HeapBytes(meta.types.back().className.size()) +
+                                   HeapBytes(meta.types.back().library.size()),
+                               at);
+            }
         }
         if (type == RecordType::ClassWithMembers || type == RecordType::ClassWithMembersAndTypes) {
             std::size_t libAt = cur_.Pos();
@@ -459,6 +518,7 @@ std::size_t Parser::ParseClass(RecordType type, std::size_t at, int depth) {
 
     // Members may hold nested records, which add metadata; index afresh each time.
     std::size_t count = metas_[metaIndex].names.size();
+    budget_.ChargeItems(count, sizeof(Slot), at);
     std::vector<Slot> slots;
     slots.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -490,8 +550,8 @@ std::size_t Parser::ParseString(std::size_t at) {
     node.offset = at;
     node.id = cur_.I32("a string record");
     auto [pos, length] = cur_.StringSpan("a string");
-    node.textPos = pos;
-    node.textLength = length;
+    node.dataPos = pos;
+    node.length = length;
     return AddNode(std::move(node));
 }
 
@@ -502,15 +562,26 @@ std::vector<Slot> Parser::ParseElements(std::int32_t length, int depth) {
     while (filled < total) {
         std::size_t at = cur_.Pos();
         Slot slot = ParseSlot(depth, true);
-        if (slot.kind == SlotKind::NullRun) {
-            auto run = static_cast<std::size_t>(slot.number);
-            if (run > total - filled)
-                Fail(at, "a run of " + std::to_string(run) + " nulls overruns an array of " +
-                             std::to_string(total));
-            filled += run;
-        } else {
+        if (slot.kind != SlotKind::Null && slot.kind != SlotKind::NullRun) {
             ++filled;
+            budget_.Charge(sizeof(Slot), at);
+            slots.push_back(slot);
+            continue;
         }
+        auto run = slot.kind == SlotKind::Null ? std::size_t{1} : static_cast<std::size_t>(slot.number);
+        if (run > total - filled)
+            Fail(at, "a run of " + std::to_string(run) + " nulls overruns an array of " +
+                         std::to_string(total));
+        filled += run;
+        // Nulls next to each other become one run, so that the slots of an array stay few
+        // however its nulls are written (filled never exceeds the int32 length).
+        if (!slots.empty() && (slots.back().kind == SlotKind::Null || slots.back().kind == SlotKind::NullRun)) {
+            Slot& last = slots.back();
+            last.number = (last.kind == SlotKind::Null ? 1 : last.number) + static_cast<std::int32_t>(run);
+            last.kind = SlotKind::NullRun;
+            continue;
+        }
+        budget_.Charge(sizeof(Slot), at);
         slots.push_back(slot);
     }
     return slots;
@@ -559,8 +630,11 @@ std::size_t Parser::ParseBinaryArray(std::size_t at, int depth) {
         case BinaryType::SystemClass:
         case BinaryType::Class:
             node.form = ListForm::ClassArray;
-            node.elementClass = std::move(element.className);
-            node.elementLibrary = std::move(element.library);
+            budget_.Charge(sizeof(ArrayClass) + HeapBytes(element.className.size()) +
+                               HeapBytes(element.library.size()),
+                           at);
+            arrayClasses_.push_back({std::move(element.className), std::move(element.library)});
+            node.meta = arrayClasses_.size();
             break;
         default:
             node.form = ListForm::ObjectArray;
@@ -593,16 +667,10 @@ std::size_t Parser::ParsePrimitiveElements(std::size_t at, std::int32_t id, std:
     return AddNode(std::move(node));
 }
 
-// Every value costs this much of the budget, and strings and byte arrays their length too.
-constexpr std::size_t VALUE_COST = 8;
-
 class Resolver {
   public:
-    Resolver(const Parser& parser, std::span<const std::uint8_t> data)
-        : parser_(parser),
-          data_(data),
-          budget_(16 * data.size() + 256 * 1024),
-          onPath_(parser.Nodes().size(), false) {}
+    Resolver(const Parser& parser, std::span<const std::uint8_t> data, MemoryBudget& budget)
+        : parser_(parser), data_(data), budget_(budget), onPath_(parser.Nodes().size(), false) {}
 
     Value Root(std::int32_t id) {
         auto node = parser_.NodeOf(id);
@@ -611,16 +679,12 @@ class Resolver {
     }
 
   private:
-    void Charge(std::size_t units, std::size_t at) {
-        if (units > budget_ - used_)
-            Fail(at,
-                 "the file expands to far more data than its size holds (shared references "
-                 "or null runs)");
-        used_ += units;
-    }
+    void Charge(std::size_t bytes, std::size_t at) { budget_.Charge(bytes, at); }
 
-    Value FromSlot(const Slot& slot, int depth) {
-        Charge(VALUE_COST, slot.where);
+    // The value of a slot. Each value costs its own size, unless it goes into an array whose
+    // items were charged at once (`itemCharged`).
+    Value FromSlot(const Slot& slot, int depth, bool itemCharged = false) {
+        if (!itemCharged) Charge(sizeof(Value), slot.where);
         switch (slot.kind) {
             case SlotKind::Primitive:
                 return Primitive(slot.primitive, slot.where);
@@ -654,16 +718,14 @@ class Resolver {
     }
 
     std::vector<Value> Elements(const Node& node, int depth) {
+        budget_.ChargeItems(node.length, sizeof(Value), node.offset);
         std::vector<Value> items;
-        items.reserve(node.slots.size());
+        items.reserve(node.length);
         for (const Slot& slot : node.slots) {
-            if (slot.kind == SlotKind::NullRun) {
-                auto run = static_cast<std::size_t>(slot.number);
-                Charge(run * VALUE_COST, slot.where);
-                items.resize(items.size() + run);
-            } else {
-                items.push_back(FromSlot(slot, depth));
-            }
+            if (slot.kind == SlotKind::NullRun)
+                items.resize(items.size() + static_cast<std::size_t>(slot.number));
+            else
+                items.push_back(FromSlot(slot, depth, true));
         }
         return items;
     }
@@ -718,18 +780,19 @@ class Resolver {
         // Decimal: its text, with the same length prefix as strings.
         Cursor c(data_);
         c.Skip(pos, "a decimal");
-        std::string text = c.Text("a decimal");
+        auto [textAt, textLength] = c.StringSpan("a decimal");
         pos = c.Pos();
-        Charge(text.size(), at);
+        Charge(HeapBytes(textLength), at);
+        std::string text(reinterpret_cast<const char*>(data_.data() + textAt), textLength);
         return Value(std::move(text));
     }
 
     Value Convert(const Node& node, int depth) {
         switch (node.kind) {
             case NodeKind::String:
-                Charge(node.textLength, node.offset);
-                return Value(std::string(reinterpret_cast<const char*>(data_.data() + node.textPos),
-                                         node.textLength));
+                Charge(HeapBytes(node.length), node.offset);
+                return Value(std::string(reinterpret_cast<const char*>(data_.data() + node.dataPos),
+                                         node.length));
             case NodeKind::PrimitiveArray: {
                 if (node.primitive == PrimitiveType::Byte) {
                     Charge(node.length, node.offset);
@@ -739,7 +802,7 @@ class Resolver {
                 List list;
                 list.form = ListForm::PrimitiveArray;
                 list.elementClass = std::string(SystemName(node.primitive));
-                Charge(node.length * VALUE_COST, node.offset);
+                budget_.ChargeItems(node.length, sizeof(Value), node.offset);
                 list.items.reserve(node.length);
                 std::size_t pos = node.dataPos;
                 for (std::size_t i = 0; i < node.length; ++i)
@@ -749,8 +812,13 @@ class Resolver {
             case NodeKind::Array: {
                 List list;
                 list.form = node.form;
-                list.elementClass = node.elementClass;
-                list.elementLibrary = node.elementLibrary;
+                if (node.meta > 0) {
+                    const ArrayClass& element = parser_.ArrayClasses()[node.meta - 1];
+                    Charge(HeapBytes(element.name.size()) + HeapBytes(element.library.size()),
+                           node.offset);
+                    list.elementClass = element.name;
+                    list.elementLibrary = element.library;
+                }
                 list.items = Elements(node, depth);
                 return Value(std::move(list));
             }
@@ -784,9 +852,12 @@ class Resolver {
             return FromSlot(node.slots[0], depth);
 
         Object object;
+        Charge(HeapBytes(meta.name.size()) + HeapBytes(meta.library.size()), node.offset);
         object.className = meta.name;
         object.library = meta.library;
         for (std::size_t i = 0; i < meta.names.size(); ++i) {
+            // The member's entry holds a copy of its name, and so does the table's index.
+            Charge(TABLE_ENTRY_COST + 2 * HeapBytes(meta.names[i].size()), node.offset);
             if (object.members.Contains(meta.names[i]))
                 Fail(node.offset,
                      "class " + Quote(meta.name) + " repeats the member " + Quote(meta.names[i]));
@@ -812,6 +883,7 @@ class Resolver {
                 Fail(node.offset, "Hashtable key " + std::to_string(i) + " is a " +
                                       KindName(keys[i].GetKind()) + ", not a string");
             if (table.Contains(*key)) Fail(node.offset, "Hashtable repeats the key " + Quote(*key));
+            Charge(TABLE_ENTRY_COST + HeapBytes(key->size()), node.offset);
             table.Set(std::move(*key), std::move(values[i]));
         }
         return Value(std::move(table));
@@ -831,6 +903,7 @@ class Resolver {
         if (List* l = items.As<List>()) {
             slots = std::move(l->items);
         } else if (const Bytes* b = items.As<Bytes>()) {
+            budget_.ChargeItems(b->size(), sizeof(Value), node.offset);
             for (std::uint8_t x : *b) slots.emplace_back(static_cast<std::int32_t>(x));
         } else if (!items.IsNull()) {
             Fail(node.offset,
@@ -850,8 +923,7 @@ class Resolver {
 
     const Parser& parser_;
     std::span<const std::uint8_t> data_;
-    std::size_t budget_;
-    std::size_t used_ = 0;
+    MemoryBudget& budget_;
     std::vector<bool> onPath_;
 };
 
@@ -859,9 +931,10 @@ class Resolver {
 
 Result<Value> Read(std::span<const std::uint8_t> bytes) {
     try {
-        Parser parser(bytes);
+        MemoryBudget budget(bytes.size());
+        Parser parser(bytes, budget);
         std::int32_t root = parser.Run();
-        Resolver resolver(parser, bytes);
+        Resolver resolver(parser, bytes, budget);
         return resolver.Root(root);
     } catch (const Failure& f) {
         return Error{f.offset, f.reason};
