@@ -39,7 +39,8 @@ std::set<std::string>& SweptFolders() {
 
 FileRead ReadWholeFile(const std::string& path) {
     FileRead result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe in a file's place must not stop the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int code = errno;
         result.status = (code == ENOENT || code == ENOTDIR) ? FileRead::Status::Missing
