@@ -79,10 +79,11 @@ enum class OnDamage { SetAside, Keep };
 template <class Decode>
 auto ReadFile(const std::string& path, Decode decode, OnDamage onDamage)
     -> std::optional<std::decay_t<decltype(decode(nrbf::Bytes{}).Get())>> {
-    HeldBack().erase(path);
+    // Probes and shipped files (OnDamage::Keep) leave the hold of a player file as it is.
+    const bool playerFile = onDamage == OnDamage::SetAside;
+    if (playerFile) HeldBack().erase(path);
     platform::FileRead file = platform::ReadWholeFile(path);
     if (file.status == platform::FileRead::Status::Missing) return std::nullopt;
-    const bool playerFile = onDamage == OnDamage::SetAside;
     if (file.status == platform::FileRead::Status::Unreadable) {
         std::string line = "Saved file " + path + " cannot be opened (" + file.error + ")";
         if (playerFile) {

@@ -129,6 +129,7 @@ std::string WriteTarget(const std::string& path) {
 }
 
 int RemoveStaleTemporaryFiles(const std::string& folder) {
+    if (!SweptFolders().insert(fs::path(folder).lexically_normal().string()).second) return 0;
     const auto oldest = fs::file_time_type::clock::now() - std::chrono::minutes(1);
     int removed = 0;
     std::error_code ec;
@@ -169,29 +170,29 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string dirError;
     if (!CreateDirectories(folder.string(), &dirError)) return fail(dirError);
-    if (SweptFolders().insert(folder.lexically_normal().string()).second)
-        RemoveStaleTemporaryFiles(folder.string());
+    RemoveStaleTemporaryFiles(folder.string());
 
-    // A file that is replaced keeps its permissions (a private file stays private).
-    mode_t mode = 0644;
+    // A file that is replaced keeps its permissions (a private file stays private); a new one
+    // gets the usual ones, less the user's umask.
+    std::optional<mode_t> keptMode;
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) return fail("it is a folder");
-        mode = existing.st_mode & 07777;
+        keptMode = existing.st_mode & 07777;
     }
 
     static std::mt19937 rng{std::random_device{}()};
     std::string temp = (folder / ("." + target.filename().string() + ".tmp" +
                                   std::to_string(rng() % 1000000)))
                            .string();
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, keptMode ? 0600 : 0644);
     if (fd < 0) return fail(ErrorText(errno));
     auto abandon = [&](int code) {
         ::close(fd);
         ::unlink(temp.c_str());
         return fail(ErrorText(code));
     };
-    if (::fchmod(fd, mode) != 0) return abandon(errno);
+    if (keptMode && ::fchmod(fd, *keptMode) != 0) return abandon(errno);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {

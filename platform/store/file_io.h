@@ -43,9 +43,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
 // whose target does not exist yet). `path` itself when it is no link.
 std::string WriteTarget(const std::string& path);
 
-// Removes "." + name + ".tmp" + digits files, as WriteFileAtomic names its temporary files,
-// that are older than a minute (younger ones may belong to a write in progress). Returns how
-// many went.
+// The first time in a run that a folder is used (later calls for it do nothing): removes the
+// "." + name + ".tmp" + digits files, as WriteFileAtomic names its temporary files, that are
+// older than a minute (younger ones may belong to a write in progress). Returns how many went.
 int RemoveStaleTemporaryFiles(const std::string& folder);
 
 // Renames a damaged file to path + ".damaged-" + unix seconds, with "-2", "-3", ... added when

@@ -61,18 +61,21 @@ class MemoryBudget {
     explicit MemoryBudget(std::size_t fileSize) : limit_(PER_FILE_BYTE * fileSize + FLOOR) {}
 
     void Charge(std::size_t bytes, std::size_t at) {
-        if (bytes > limit_ - used_)
-            Fail(at, "the file expands to far more data than its size holds (shared references, "
-                     "null runs or repeated members)");
+        if (bytes > limit_ - used_) Refuse(at);
         used_ += bytes;
     }
     // Charges `count` items of `each` bytes, without overflowing on hostile counts.
     void ChargeItems(std::size_t count, std::size_t each, std::size_t at) {
-        if (count > (limit_ - used_) / each) Charge(limit_, at);
-        Charge(count * each, at);
+        if (count > (limit_ - used_) / each) Refuse(at);
+        used_ += count * each;
     }
 
   private:
+    [[noreturn]] static void Refuse(std::size_t at) {
+        Fail(at, "the file expands to far more data than its size holds (shared references, "
+                 "null runs or repeated members)");
+    }
+
     std::size_t limit_;
     std::size_t used_ = 0;
 };

@@ -134,6 +134,7 @@ void LoadFrom(PrefsState& s, const std::string& path) {
     s.loaded = true;
     s.path = path;
     s.failures = 0;
+    RemoveStaleTemporaryFiles(PersistentDataPath());
     FileRead file = ReadWholeFile(path);
     if (file.status == FileRead::Status::Missing) return;
     if (file.status == FileRead::Status::Unreadable) {
