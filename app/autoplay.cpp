@@ -17,6 +17,7 @@
 #include "platform/net/reachability.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
+#include "platform/store/save_status.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
 #include "scenes/round_player.h"
@@ -29,6 +30,7 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_STUCK = 3;
 // A bot slower than this would only sit out every countdown.
 constexpr int MAX_THINK_SECONDS = 60;
+constexpr int EXIT_NOT_SAVED = 4;
 
 std::string Joined(const std::vector<std::string>& pieces) {
     std::string out;
@@ -251,7 +253,9 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (!ParseSeconds(v, c.play.think))
                 c.error = "--think takes seconds from 0 to " + std::to_string(MAX_THINK_SECONDS);
         } else if (a == "--data-dir") {
-            if (value()) c.dataDir = v;
+            if (!value()) break;
+            if (v.empty()) c.error = "--data-dir takes a folder; an empty name would put the files in the root folder";
+            c.dataDir = v;
         } else if (a == "--resources") {
             if (value()) c.resources = v;
         } else if (a == "--seed") {
@@ -290,7 +294,7 @@ void Usage(std::FILE* to) {
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
         "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
         "  the back key twice (exit code 0; 3 when a screen it waits for does not come or a\n"
-        "  stage has no words).\n"
+        "  stage has no words; 4 when progress or preferences could not be saved).\n"
         "  --level N opens that one stage directly instead (exit code 0 victory, 1 game over,\n"
         "  3 the stage has no words); with --words it only prints the level's words with their\n"
         "  measured lengths, shortest first (a Khmer stage plays them shuffled).\n"
@@ -361,5 +365,13 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     c.play.out = out;
     RunLog log(c.verbose, err);
     if (c.words) return PrintLevelWords(c.play, out);
-    return RunAutoplay(c.play);
+    platform::SaveStatus::Reset();
+    int status = RunAutoplay(c.play);
+    // Played, but what the run changed is not all on disk: a run of its own kind.
+    if ((status == EXIT_DONE || status == EXIT_GAME_OVER) && !platform::SaveStatus::AllSaved()) {
+        for (const std::string& path : platform::SaveStatus::Unsaved())
+            std::fprintf(err, "velunor: progress could not be saved to %s\n", path.c_str());
+        return EXIT_NOT_SAVED;
+    }
+    return status;
 }

@@ -1,8 +1,14 @@
 #include "progress/progress_file_tool.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
+#include <cstring>
 #include <ostream>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -15,16 +21,10 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: velunor-progress show FILE\n"
-    "       velunor-progress write FILE key=type:value ...\n"
-    "types: float, int, double, long, bool, string\n";
-
-// A float as the number it was written as (340.5, not 340.5000000001...).
-double ShortestDouble(float f) {
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, f);
-    *result.ptr = '\0';
-    return std::strtod(text, nullptr);
-}
+    "       velunor-progress write [--force] FILE key=type:value ...\n"
+    "types: float, int, double, long, bool, string\n"
+    "write changes the keys it is given and keeps the others; --force replaces a file that\n"
+    "cannot be read as a progress file\n";
 
 template <class T>
 std::optional<T> ParseNumber(std::string_view text) {
@@ -39,106 +39,220 @@ int Fail(std::ostream& err, const std::string& reason) {
     return 1;
 }
 
+// Prints values as indented JSON straight to the stream, so that showing a file costs no more
+// memory than reading it.
+class JsonPrinter {
+  public:
+    explicit JsonPrinter(std::ostream& out) : out_(out) {}
+
+    void Root(const nrbf::Value& root) {
+        if (const nrbf::Table* t = root.As<nrbf::Table>()) {
+            TableBody(*t, 0);
+        } else if (const nrbf::List* l = root.As<nrbf::List>(); l && AllTables(*l)) {
+            Sequence(l->items.size(), 0, [&](std::size_t i, int depth) {
+                TableBody(*l->items[i].As<nrbf::Table>(), depth);
+            });
+        } else {
+            Typed(root, 0);
+        }
+        out_ << "\n";
+    }
+
+  private:
+    static bool AllTables(const nrbf::List& l) {
+        for (const auto& item : l.items)
+            if (!item.As<nrbf::Table>()) return false;
+        return true;
+    }
+
+    void Indent(int depth) {
+        for (int i = 0; i < depth; ++i) out_ << "  ";
+    }
+
+    void Text(std::string_view text) {
+        out_ << json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+
+    // "[" items "]", each on its own line; `item(i, depth)` prints item i.
+    template <class Item>
+    void Sequence(std::size_t count, int depth, Item item) {
+        if (count == 0) {
+            out_ << "[]";
+            return;
+        }
+        out_ << "[\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            Indent(depth + 1);
+            item(i, depth + 1);
+            out_ << (i + 1 < count ? ",\n" : "\n");
+        }
+        Indent(depth);
+        out_ << "]";
+    }
+
+    // {"key": typed value, ...} in the table's order.
+    void TableBody(const nrbf::Table& t, int depth) {
+        if (t.Empty()) {
+            out_ << "{}";
+            return;
+        }
+        out_ << "{\n";
+        std::size_t i = 0;
+        for (const auto& e : t) {
+            Indent(depth + 1);
+            Text(e.key);
+            out_ << ": ";
+            Typed(e.value, depth + 1);
+            out_ << (++i < t.Size() ? ",\n" : "\n");
+        }
+        Indent(depth);
+        out_ << "}";
+    }
+
+    // JSON has no NaN or infinities: they are shown as the texts "NaN", "Infinity" and
+    // "-Infinity" (which write takes back as float or double values).
+    template <class F>
+    void Real(F f) {
+        if (std::isnan(f)) return Text("NaN");
+        if (std::isinf(f)) return Text(f > 0 ? "Infinity" : "-Infinity");
+        // The shortest text that reads back as the same number (340.5, not 340.5000000001).
+        char text[64];
+        auto result = std::to_chars(text, text + sizeof text, f);
+        out_ << std::string_view(text, static_cast<std::size_t>(result.ptr - text));
+    }
+
+    void Plain(const nrbf::Value& v, int depth) {
+        switch (v.GetKind()) {
+            case nrbf::Kind::Null: out_ << "null"; break;
+            case nrbf::Kind::Bool: out_ << (*v.As<bool>() ? "true" : "false"); break;
+            case nrbf::Kind::Int32: out_ << *v.As<std::int32_t>(); break;
+            case nrbf::Kind::Int64: out_ << *v.As<std::int64_t>(); break;
+            case nrbf::Kind::Float: Real(*v.As<float>()); break;
+            case nrbf::Kind::Double: Real(*v.As<double>()); break;
+            case nrbf::Kind::String: Text(*v.As<std::string>()); break;
+            case nrbf::Kind::Table: TableBody(*v.As<nrbf::Table>(), depth); break;
+            case nrbf::Kind::List: {
+                const auto& items = v.As<nrbf::List>()->items;
+                Sequence(items.size(), depth, [&](std::size_t i, int d) { Typed(items[i], d); });
+                break;
+            }
+            case nrbf::Kind::Bytes: {
+                const auto& bytes = *v.As<nrbf::Bytes>();
+                out_ << "[";
+                for (std::size_t i = 0; i < bytes.size(); ++i) out_ << (i ? ", " : "") << int{bytes[i]};
+                out_ << "]";
+                break;
+            }
+            case nrbf::Kind::Object: TableBody(v.As<nrbf::Object>()->members, depth); break;
+        }
+    }
+
+    // {"type": ..., ["class": ...,] "value": ...}
+    void Typed(const nrbf::Value& v, int depth) {
+        out_ << "{\n";
+        Indent(depth + 1);
+        out_ << "\"type\": \"" << nrbf::KindName(v.GetKind()) << "\",\n";
+        if (const nrbf::Object* o = v.As<nrbf::Object>()) {
+            Indent(depth + 1);
+            out_ << "\"class\": ";
+            Text(o->className);
+            out_ << ",\n";
+        }
+        Indent(depth + 1);
+        out_ << "\"value\": ";
+        Plain(v, depth + 1);
+        out_ << "\n";
+        Indent(depth);
+        out_ << "}";
+    }
+
+    std::ostream& out_;
+};
+
 int Show(const std::string& path, std::ostream& out, std::ostream& err) {
-    if (!platform::FileExists(path)) return Fail(err, "cannot read " + path + ": no such file");
-    auto bytes = platform::ReadFileBytes(path);
-    if (!bytes) return Fail(err, "cannot read " + path);
-    auto root = nrbf::Read(*bytes);
+    platform::FileRead file = platform::ReadWholeFile(path);
+    if (file.status == platform::FileRead::Status::Missing)
+        return Fail(err, "cannot read " + path + ": no such file");
+    if (!file.Ok()) return Fail(err, "cannot read " + path + ": " + file.error);
+    auto root = nrbf::Read(std::span(reinterpret_cast<const std::uint8_t*>(file.content.data()),
+                                     file.content.size()));
     if (!root) return Fail(err, path + ": " + root.GetError().Describe());
-    out << ProgressFileTool::ToJson(root.Get()).dump(2, ' ', false, json::error_handler_t::replace)
-        << "\n";
+    JsonPrinter(out).Root(root.Get());
     return 0;
 }
 
-int Write(const std::vector<std::string>& args, std::ostream& err) {
-    const std::string& path = args[1];
-    nrbf::Table table;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        std::string error;
-        auto assignment = ProgressFileTool::ParseAssignment(args[i], &error);
-        if (!assignment) return Fail(err, error);
-        if (table.Contains(assignment->first))
-            return Fail(err, "key \"" + assignment->first + "\" is given twice");
-        table.Set(std::move(assignment->first), std::move(assignment->second));
+// Whether the user may write `path` (an existing file): the system must allow it and the file
+// must not be marked read-only (the owner's own "no" counts even for the superuser).
+bool MayWrite(const std::string& path, std::string* why) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return true;  // a new file: the write itself decides
+    if (S_ISDIR(info.st_mode)) {
+        *why = "it is a folder";
+        return false;
     }
+    if (::access(path.c_str(), W_OK) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        *why = "it is read-only";
+        return false;
+    }
+    return true;
+}
+
+int Write(const std::vector<std::string>& args, std::ostream& err) {
+    bool force = false;
+    std::vector<std::string> rest;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--force" && rest.empty())
+            force = true;
+        else
+            rest.push_back(args[i]);
+    }
+    if (rest.empty()) return Fail(err, "write needs a FILE");
+    const std::string& path = rest[0];
+    if (rest.size() < 2) return Fail(err, "write needs at least one key=type:value to change");
+    nrbf::Table changes;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+        std::string error;
+        auto assignment = ProgressFileTool::ParseAssignment(rest[i], &error);
+        if (!assignment) return Fail(err, error);
+        if (changes.Contains(assignment->first))
+            return Fail(err, "key \"" + assignment->first + "\" is given twice");
+        changes.Set(std::move(assignment->first), std::move(assignment->second));
+    }
+
+    // Through a symbolic link, the file it points at is read, checked and replaced.
+    std::string target = platform::WriteTarget(path);
+    std::string why;
+    if (!MayWrite(target, &why)) return Fail(err, "cannot write " + path + ": " + why);
+    nrbf::Table table;
+    platform::FileRead file = platform::ReadWholeFile(target);
+    const std::string forceHint = "; use --force to replace it";
+    if (file.status == platform::FileRead::Status::Unreadable) {
+        if (!force) return Fail(err, "cannot read " + path + ": " + file.error + forceHint);
+    } else if (file.Ok()) {
+        auto read = nrbf::ReadTable(std::span(
+            reinterpret_cast<const std::uint8_t*>(file.content.data()), file.content.size()));
+        if (read)
+            table = std::move(read).Get();
+        else if (!force)
+            return Fail(err, path + " is not a progress file (" + read.GetError().Describe() + ")" +
+                                 forceHint);
+    }
+    for (const auto& change : changes) table.Set(change.key, change.value);
+
     nrbf::Bytes bytes = nrbf::WriteTable(table);
     std::string error;
     if (!platform::WriteFileAtomic(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
             &error))
         return Fail(err, "cannot write " + path + ": " + error);
     return 0;
 }
 
 }  // namespace
-
-json ProgressFileTool::TypedJson(const nrbf::Value& value) {
-    json out = json::object();
-    out["type"] = nrbf::KindName(value.GetKind());
-    json& v = out["value"];
-    switch (value.GetKind()) {
-        case nrbf::Kind::Null:
-            v = nullptr;
-            break;
-        case nrbf::Kind::Bool:
-            v = *value.As<bool>();
-            break;
-        case nrbf::Kind::Int32:
-            v = *value.As<std::int32_t>();
-            break;
-        case nrbf::Kind::Int64:
-            v = *value.As<std::int64_t>();
-            break;
-        case nrbf::Kind::Float:
-            v = ShortestDouble(*value.As<float>());
-            break;
-        case nrbf::Kind::Double:
-            v = *value.As<double>();
-            break;
-        case nrbf::Kind::String:
-            v = *value.As<std::string>();
-            break;
-        case nrbf::Kind::Table:
-            v = json::object();
-            for (const auto& e : *value.As<nrbf::Table>()) v[e.key] = TypedJson(e.value);
-            break;
-        case nrbf::Kind::List:
-            v = json::array();
-            for (const auto& item : value.As<nrbf::List>()->items) v.push_back(TypedJson(item));
-            break;
-        case nrbf::Kind::Bytes:
-            v = json::array();
-            for (std::uint8_t b : *value.As<nrbf::Bytes>()) v.push_back(b);
-            break;
-        case nrbf::Kind::Object: {
-            const nrbf::Object& o = *value.As<nrbf::Object>();
-            out["class"] = o.className;
-            v = json::object();
-            for (const auto& e : o.members) v[e.key] = TypedJson(e.value);
-            break;
-        }
-    }
-    return out;
-}
-
-json ProgressFileTool::ToJson(const nrbf::Value& root) {
-    auto tableJson = [](const nrbf::Table& t) {
-        json out = json::object();
-        for (const auto& e : t) out[e.key] = TypedJson(e.value);
-        return out;
-    };
-    if (const nrbf::Table* t = root.As<nrbf::Table>()) return tableJson(*t);
-    if (const nrbf::List* l = root.As<nrbf::List>()) {
-        bool allTables = true;
-        for (const auto& item : l->items) allTables = allTables && item.As<nrbf::Table>();
-        if (allTables) {
-            json out = json::array();
-            for (const auto& item : l->items) out.push_back(tableJson(*item.As<nrbf::Table>()));
-            return out;
-        }
-    }
-    return TypedJson(root);
-}
 
 std::optional<std::pair<std::string, nrbf::Value>> ProgressFileTool::ParseAssignment(
     std::string_view argument, std::string* error) {

@@ -1,16 +1,18 @@
 #include "progress/save_load.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <span>
 #include <set>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "platform/engine/debug.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
+#include "platform/store/save_status.h"
 
 namespace nrbf = platform::nrbf;
 using platform::Debug;
@@ -26,7 +28,13 @@ std::optional<SerializableVector2> SerializableVector2::FromValue(const nrbf::Va
         const nrbf::Value* v = o->members.Find(name);
         if (!v) return std::nullopt;
         if (auto* f = v->As<float>()) return *f;
-        if (auto* d = v->As<double>()) return static_cast<float>(*d);
+        if (auto* d = v->As<double>()) {
+            // Beyond the float range the cast is undefined: such a double is an infinity.
+            if (std::abs(*d) > std::numeric_limits<float>::max())
+                return *d > 0 ? std::numeric_limits<float>::infinity()
+                              : -std::numeric_limits<float>::infinity();
+            return static_cast<float>(*d);
+        }
         if (auto* i = v->As<std::int32_t>()) return static_cast<float>(*i);
         return std::nullopt;
     };
@@ -40,49 +48,72 @@ namespace {
 
 constexpr std::string_view SAVE_LOG = "Save change file with name: ";
 
-bool WriteBytes(const std::string& path, const nrbf::Bytes& bytes) {
-    std::string error;
-    std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (platform::WriteFileAtomic(path, content, &error)) return true;
-    Debug::Log("Could not save " + path + ": " + error);
-    return false;
+// Player files that exist but could not be read (or moved aside when damaged): writing over
+// them would lose what they hold, so every save of them is held back for the run.
+std::set<std::string>& HeldBack() {
+    static std::set<std::string> paths;
+    return paths;
 }
 
-// Renames a damaged file to a name no other file has, so that nothing is lost.
-std::string SetAside(const std::string& path, std::error_code& ec) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    std::string base = path + ".damaged-" + std::to_string(stamp);
-    std::string aside = base;
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
-    std::filesystem::rename(path, aside, ec);
-    return aside;
+bool WriteBytes(const std::string& path, const nrbf::Bytes& bytes) {
+    if (HeldBack().count(path)) {
+        platform::SaveStatus::Failed(path);
+        return false;
+    }
+    std::string error;
+    std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (platform::WriteFileAtomic(path, content, &error)) {
+        platform::SaveStatus::Succeeded(path);
+        return true;
+    }
+    Debug::Log("Could not save " + path + ": " + error);
+    platform::SaveStatus::Failed(path);
+    return false;
 }
 
 enum class OnDamage { SetAside, Keep };
 
 // Reads and decodes `path` with `decode`; nullopt when the file is missing or unusable (the
-// latter logged, and the file handled as `onDamage` says).
+// latter logged, and the file handled as `onDamage` says). A player file that is there but
+// cannot be read, or damaged and cannot be moved aside, is held back from writing.
 template <class Decode>
 auto ReadFile(const std::string& path, Decode decode, OnDamage onDamage)
     -> std::optional<std::decay_t<decltype(decode(nrbf::Bytes{}).Get())>> {
-    if (!platform::FileExists(path)) return std::nullopt;
-    auto bytes = platform::ReadFileBytes(path);
-    if (!bytes) {
-        Debug::Log("Could not open saved file " + path + ", starting empty");
+    // Probes and shipped files (OnDamage::Keep) leave the hold of a player file as it is.
+    const bool playerFile = onDamage == OnDamage::SetAside;
+    if (playerFile) HeldBack().erase(path);
+    platform::FileRead file = platform::ReadWholeFile(path);
+    if (file.status == platform::FileRead::Status::Missing) return std::nullopt;
+    if (file.status == platform::FileRead::Status::Unreadable) {
+        std::string line = "Saved file " + path + " cannot be opened (" + file.error + ")";
+        if (playerFile) {
+            HeldBack().insert(path);
+            line += "; starting empty, and nothing is saved over it in this run";
+        } else {
+            line += ", starting empty";
+        }
+        Debug::Log(line);
         return std::nullopt;
     }
-    auto decoded = decode(*bytes);
+    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.content.data()),
+                           file.content.size());
+    auto decoded = decode(bytes);
     if (decoded) return std::move(decoded).Get();
     std::string line =
         "Saved file " + path + " cannot be read (" + decoded.GetError().Describe() + ")";
-    if (onDamage == OnDamage::SetAside) {
-        std::error_code ec;
-        std::string aside = SetAside(path, ec);
-        line += ec ? "; could not move it aside (" + ec.message() + ")" : "; kept as " + aside;
+    if (playerFile) {
+        std::string error;
+        if (auto aside = platform::SetAsideDamagedFile(path, &error)) {
+            line += "; kept as " + *aside + ", starting empty";
+        } else {
+            HeldBack().insert(path);
+            line += "; could not move it aside (" + error +
+                    "), starting empty, and nothing is saved over it in this run";
+        }
+    } else {
+        line += ", starting empty";
     }
-    Debug::Log(line + ", starting empty");
+    Debug::Log(line);
     return std::nullopt;
 }
 
@@ -93,9 +124,9 @@ std::vector<nrbf::Table> TablesAmong(const nrbf::Table& dic) {
     return tables;
 }
 
-auto DecodeTable = [](const nrbf::Bytes& b) { return nrbf::ReadTable(b); };
-auto DecodeList = [](const nrbf::Bytes& b) { return nrbf::ReadTableList(b); };
-auto DecodeAny = [](const nrbf::Bytes& b) { return nrbf::Read(b); };
+auto DecodeTable = [](std::span<const std::uint8_t> b) { return nrbf::ReadTable(b); };
+auto DecodeList = [](std::span<const std::uint8_t> b) { return nrbf::ReadTableList(b); };
+auto DecodeAny = [](std::span<const std::uint8_t> b) { return nrbf::Read(b); };
 
 }  // namespace
 
@@ -169,11 +200,26 @@ struct UsedLines {
     int columns = 0, rows = 0;
 };
 
+// A count from the file, clamped to the int range.
 int IntOf(const nrbf::Value* v) {
     if (!v) return 0;
     if (auto* i = v->As<std::int32_t>()) return *i;
-    if (auto* l = v->As<std::int64_t>()) return static_cast<int>(*l);
+    if (auto* l = v->As<std::int64_t>())
+        return static_cast<int>(std::clamp<std::int64_t>(*l, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
     return 0;
+}
+
+// The first line from `from` on, stepping by `step`, that is not wholly empty; -1 when all
+// are. Only lines holding empty cells can be wholly empty, so this takes at most as many steps
+// as `emptyIn` has lines, whatever counts the file gives.
+int FirstUsed(int from, int step, int lines, int cellsPerLine, const std::map<int, int>& emptyIn) {
+    if (cellsPerLine == 0) return -1;  // lines without cells are all empty
+    for (int line = from; line >= 0 && line < lines; line += step) {
+        auto it = emptyIn.find(line);
+        if (it == emptyIn.end() || it->second < cellsPerLine) return line;
+    }
+    return -1;
 }
 
 UsedLines FindUsedLines(const nrbf::Table& grid) {
@@ -185,29 +231,24 @@ UsedLines FindUsedLines(const nrbf::Table& grid) {
         if (const nrbf::List* list = cells->As<nrbf::List>()) {
             for (const nrbf::Value& item : list->items) {
                 auto cell = SerializableVector2::FromValue(item);
-                if (!cell) continue;
+                // Compared as floats first, so that NaN and huge values never reach the cast.
+                if (!cell || !(cell->x >= 0 && cell->x < static_cast<float>(u.columns)) ||
+                    !(cell->y >= 0 && cell->y < static_cast<float>(u.rows)))
+                    continue;
                 int column = static_cast<int>(cell->x), row = static_cast<int>(cell->y);
-                if (column >= 0 && column < u.columns && row >= 0 && row < u.rows)
-                    empty.emplace(column, row);
+                if (column < u.columns && row < u.rows) empty.emplace(column, row);
             }
         }
     }
-    std::vector<int> emptyInColumn(static_cast<std::size_t>(u.columns), 0);
-    std::vector<int> emptyInRow(static_cast<std::size_t>(u.rows), 0);
+    std::map<int, int> emptyInColumn, emptyInRow;
     for (auto [column, row] : empty) {
-        ++emptyInColumn[static_cast<std::size_t>(column)];
-        ++emptyInRow[static_cast<std::size_t>(row)];
+        ++emptyInColumn[column];
+        ++emptyInRow[row];
     }
-    for (int c = 0; c < u.columns; ++c) {
-        if (emptyInColumn[static_cast<std::size_t>(c)] == u.rows) continue;
-        if (u.firstColumn < 0) u.firstColumn = c;
-        u.lastColumn = c;
-    }
-    for (int r = 0; r < u.rows; ++r) {
-        if (emptyInRow[static_cast<std::size_t>(r)] == u.columns) continue;
-        if (u.firstRow < 0) u.firstRow = r;
-        u.lastRow = r;
-    }
+    u.firstColumn = FirstUsed(0, 1, u.columns, u.rows, emptyInColumn);
+    u.lastColumn = FirstUsed(u.columns - 1, -1, u.columns, u.rows, emptyInColumn);
+    u.firstRow = FirstUsed(0, 1, u.rows, u.columns, emptyInRow);
+    u.lastRow = FirstUsed(u.rows - 1, -1, u.rows, u.columns, emptyInRow);
     return u;
 }
 

@@ -8,7 +8,10 @@
 //
 // A player file that exists but cannot be decoded is never thrown away: it is logged, renamed
 // to "saved<name>.gd.damaged-<unix seconds>" (with "-2", "-3"... when that name is taken) and
-// the load starts from an empty table or list.
+// the load starts from an empty table or list. A player file that is there but cannot be
+// opened (no permission, a folder in its place), or is damaged and cannot be moved aside, is
+// logged once and then held back: the load starts empty and every save of it is refused
+// (reported to SaveStatus) for the rest of the run, so the file is never written over.
 
 #include <optional>
 #include <string>
@@ -36,7 +39,7 @@ class SaveLoad {
     using Table = platform::nrbf::Table;
 
     // Replaces the player file for `fileName` with `dic`. False (logged) when it cannot be
-    // written; the old file is then untouched.
+    // written or is held back (see above); the old file is then untouched.
     static bool SaveDictionary(const Table& dic, const std::string& fileName);
     // The player file's table; an empty table when there is none (no file is created) or it
     // is damaged (see above). A file holding something other than one table counts as damaged.

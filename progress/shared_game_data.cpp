@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/locale.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/store/nrbf.h"
 #include "platform/store/player_prefs.h"
@@ -77,6 +78,33 @@ std::string ValueText(const platform::nrbf::Value& v) {
     }
 }
 
+// Scores and medals are counts: 0 or more, and no more than a float counts in steps of one
+// (beyond 2^24 adding a medal would change nothing, and printing or rounding an infinity is
+// undefined).
+constexpr float MAX_STORED_COUNT = 16777216.0f;
+
+// A stored score or medal count in its valid range: NaN reads as 0, negatives as 0 and
+// anything too large (infinity included) as the largest count. One log line per value moved.
+float InRange(const char* key, float value) {
+    float valid = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, MAX_STORED_COUNT);
+    if (valid != value) {
+        platform::Debug::Log(std::string("Progress file value \"") + key + "\" of " +
+                             KRO_SharedGameData::FormatFloat(value) + " is out of range; it reads as " +
+                             KRO_SharedGameData::FormatFloat(valid));
+    }
+    return valid;
+}
+
+// A booster count from the preferences (2 when absent); a negative count reads as 0.
+int StoredBoosters(const char* key) {
+    if (!platform::PlayerPrefs::HasKey(key)) return 2;
+    int count = platform::PlayerPrefs::GetInt(key);
+    if (count >= 0) return count;
+    platform::Debug::Log(std::string("Preference \"") + key + "\" of " + std::to_string(count) +
+                         " is below 0; it reads as 0");
+    return 0;
+}
+
 }  // namespace
 
 void KRO_SharedGameData::Awake() {
@@ -100,15 +128,15 @@ void KRO_SharedGameData::InitLocalData() {
         if (!v) return fallback;
         return ParseFloat(ValueText(*v)).value_or(fallback);
     };
-    highScore = readFloat(KEY_HIGH_SCORE, 0);
-    totalMedal = readFloat(KEY_TOTAL_MEDAL, 0);
+    highScore = InRange(KEY_HIGH_SCORE, readFloat(KEY_HIGH_SCORE, 0));
+    totalMedal = InRange(KEY_TOTAL_MEDAL, readFloat(KEY_TOTAL_MEDAL, 0));
     levelUnlockIndex = 1;
     if (const platform::nrbf::Value* v = table.Find(KEY_LEVEL_UNLOCK_INDEX))
         levelUnlockIndex = ParseInt(ValueText(*v)).value_or(1);
     // Levels count from 1: an edited or damaged file must not lock every level of the map.
     levelUnlockIndex = std::max(levelUnlockIndex, 1);
-    iceTimerBooster = platform::PlayerPrefs::HasKey("iceTimerBooster") ? platform::PlayerPrefs::GetInt("iceTimerBooster") : 2;
-    handBooster = platform::PlayerPrefs::HasKey("handBooster") ? platform::PlayerPrefs::GetInt("handBooster") : 2;
+    iceTimerBooster = StoredBoosters("iceTimerBooster");
+    handBooster = StoredBoosters("handBooster");
 }
 
 void KRO_SharedGameData::SaveData() {

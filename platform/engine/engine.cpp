@@ -418,7 +418,7 @@ void Engine::EndOfFrame() {
     ProcessDestroys();
     LoadPending();
     CollectGarbageRoutines();
-    if (PlayerPrefs::dirty()) PlayerPrefs::Save();
+    PlayerPrefs::SaveWhenDue();
 }
 
 void Engine::ReportSound(SoundEvent event) {

@@ -1,25 +1,88 @@
 #include "platform/store/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
+#include <set>
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string ErrorText(int code) { return std::strerror(code); }
+
+// "." + name + ".tmp" + digits: the temporary files WriteFileAtomic makes.
+bool IsOurTemporaryName(const std::string& name) {
+    if (name.size() < 6 || name[0] != '.') return false;
+    std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at < 2 || at + 4 >= name.size()) return false;
+    for (std::size_t i = at + 4; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// Folders already swept of stale temporary files in this run.
+std::set<std::string>& SweptFolders() {
+    static std::set<std::string> folders;
+    return folders;
+}
+
+}  // namespace
+
+FileRead ReadWholeFile(const std::string& path) {
+    FileRead result;
+    // Not blocking: a named pipe in a file's place must not stop the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        int code = errno;
+        result.status = (code == ENOENT || code == ENOTDIR) ? FileRead::Status::Missing
+                                                            : FileRead::Status::Unreadable;
+        result.error = ErrorText(code);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int code = errno;
+        ::close(fd);
+        result.status = FileRead::Status::Unreadable;
+        result.error = S_ISDIR(info.st_mode) ? "it is a folder"
+                       : code != 0           ? ErrorText(code)
+                                             : "it is not a regular file";
+        return result;
+    }
+    std::string content;
+    if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.status = FileRead::Status::Unreadable;
+            result.error = ErrorText(errno);
+            ::close(fd);
+            return result;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    result.status = FileRead::Status::Read;
+    result.content = std::move(content);
+    return result;
+}
+
 std::optional<std::string> ReadFileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    FileRead read = ReadWholeFile(path);
+    if (!read.Ok()) return std::nullopt;
+    return std::move(read.content);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
@@ -52,43 +115,103 @@ std::string JoinPath(std::string_view a, std::string_view b) {
     return out;
 }
 
+std::string WriteTarget(const std::string& path) {
+    fs::path current(path);
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) break;
+        fs::path next = fs::read_symlink(current, ec);
+        if (ec) break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current.string();
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+    if (!SweptFolders().insert(fs::path(folder).lexically_normal().string()).second) return 0;
+    const auto oldest = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || !IsOurTemporaryName(it->path().filename().string()))
+            continue;
+        auto written = it->last_write_time(entryError);
+        if (entryError || written > oldest) continue;
+        if (fs::remove(it->path(), entryError)) ++removed;
+    }
+    return removed;
+}
+
+std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::string* error) {
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    std::string base = path + ".damaged-" + std::to_string(stamp);
+    std::string aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+        aside = base + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) {
+        if (error) *error = ec.message();
+        return std::nullopt;
+    }
+    return aside;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view content, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
         return false;
     };
-    fs::path target(path);
+    fs::path target(WriteTarget(path));
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string dirError;
     if (!CreateDirectories(folder.string(), &dirError)) return fail(dirError);
+    RemoveStaleTemporaryFiles(folder.string());
+
+    // A file that is replaced keeps its permissions (a private file stays private); a new one
+    // gets the usual ones, less the user's umask.
+    std::optional<mode_t> keptMode;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return fail("it is a folder");
+        keptMode = existing.st_mode & 07777;
+    }
 
     static std::mt19937 rng{std::random_device{}()};
     std::string temp = (folder / ("." + target.filename().string() + ".tmp" +
                                   std::to_string(rng() % 1000000)))
                            .string();
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::strerror(errno));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, keptMode ? 0600 : 0644);
+    if (fd < 0) return fail(ErrorText(errno));
+    auto abandon = [&](int code) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(ErrorText(code));
+    };
+    if (keptMode && ::fchmod(fd, *keptMode) != 0) return abandon(errno);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(why);
+            return abandon(errno);
         }
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string why = std::strerror(errno);
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        std::string why = ErrorText(errno);
         ::unlink(temp.c_str());
         return fail(why);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        std::string why = std::strerror(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        std::string why = ErrorText(errno);
         ::unlink(temp.c_str());
         return fail(why);
     }

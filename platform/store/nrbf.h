@@ -30,8 +30,10 @@
 //     the runtime writes value types; everything else is referenced and written afterwards.
 //
 // Damaged or hostile input never crashes the reader: it returns an Error naming the byte
-// position and what was wrong. Nesting is limited to MAX_DEPTH levels, and the values a file
-// expands to (through shared references and null runs) are limited in proportion to its size.
+// position and what was wrong. Nesting is limited to MAX_DEPTH levels, and the memory reading
+// a file takes is limited to 16 bytes per byte of the file plus 8 MiB, whatever it holds (shared
+// references, null runs, class records reused for many members): a file that would need more
+// is refused. Every file of the game's own shapes up to 200 KB fits.
 
 #include <cstddef>
 #include <cstdint>

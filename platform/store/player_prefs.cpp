@@ -1,7 +1,10 @@
 #include "platform/store/player_prefs.h"
 
+#include <bit>
 #include <chrono>
-#include <filesystem>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <variant>
@@ -11,17 +14,30 @@
 #include "platform/engine/debug.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
+#include "platform/store/save_status.h"
 
 namespace platform {
 namespace {
 
 using PrefValue = std::variant<int, float, std::string>;
+using Clock = std::chrono::steady_clock;
+
+// After a failed write the frame loop waits this long before it tries again, doubling up to
+// the longest wait, so that a folder that cannot be written costs neither frames nor log lines.
+constexpr std::chrono::milliseconds FIRST_RETRY{500};
+constexpr std::chrono::milliseconds LONGEST_RETRY{30000};
 
 struct PrefsState {
     bool loaded = false;
     bool dirty = false;
+    // The file exists but could not be read or moved aside: it is never written over.
+    bool heldBack = false;
     std::string path;
     std::map<std::string, PrefValue, std::less<>> values;
+
+    // Write failures in a row, and when the frame loop may try again.
+    int failures = 0;
+    Clock::time_point retryAt{};
 };
 
 PrefsState& State() {
@@ -29,45 +45,115 @@ PrefsState& State() {
     return state;
 }
 
+bool SameValue(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) return false;
+    // Floats by their bits: NaN equals itself, -0 differs from 0, as the file would.
+    if (auto* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
+// An "int" entry: out-of-range values (in the file as larger integers or as floats) are
+// clamped to the int range. nullopt when the value is no number.
+std::optional<int> IntEntry(const std::string& key, const nlohmann::json& value, const std::string& path) {
+    constexpr auto LOWEST = std::numeric_limits<int>::min();
+    constexpr auto HIGHEST = std::numeric_limits<int>::max();
+    auto clamped = [&](int to) {
+        Debug::Log("Preference \"" + key + "\" in " + path + " holds " + value.dump() +
+                   ", outside the int range; it reads as " + std::to_string(to));
+        return to;
+    };
+    if (value.is_number_unsigned()) {
+        auto v = value.get<std::uint64_t>();
+        return v > static_cast<std::uint64_t>(HIGHEST) ? clamped(HIGHEST) : static_cast<int>(v);
+    }
+    if (value.is_number_integer()) {
+        auto v = value.get<std::int64_t>();
+        if (v > HIGHEST) return clamped(HIGHEST);
+        if (v < LOWEST) return clamped(LOWEST);
+        return static_cast<int>(v);
+    }
+    if (value.is_number_float()) {
+        // Integers beyond 64 bits arrive as floats.
+        double v = value.get<double>();
+        if (std::isnan(v)) return std::nullopt;
+        if (v >= static_cast<double>(HIGHEST)) return clamped(HIGHEST);
+        if (v <= static_cast<double>(LOWEST)) return clamped(LOWEST);
+        return static_cast<int>(v);
+    }
+    return std::nullopt;
+}
+
+// A "float" entry: a number beyond the float range reads as the nearest float.
+std::optional<float> FloatEntry(const std::string& key, const nlohmann::json& value, const std::string& path) {
+    if (!value.is_number()) return std::nullopt;
+    double v = value.get<double>();
+    constexpr double HIGHEST = std::numeric_limits<float>::max();
+    if (std::abs(v) <= HIGHEST) return static_cast<float>(v);
+    float to = v > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+    Debug::Log("Preference \"" + key + "\" in " + path + " holds " + value.dump() +
+               ", outside the float range; it reads as " + nlohmann::json(to).dump());
+    return to;
+}
+
+// Reads the entries of a parsed file into `values`; false when the file's shape is damaged.
+bool ReadEntries(const nlohmann::json& doc, const std::string& path,
+                 std::map<std::string, PrefValue, std::less<>>& values) {
+    if (!doc.is_object()) return false;
+    for (auto& [key, entry] : doc.items()) {
+        if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) return false;
+        const auto& type = entry["type"];
+        const auto& value = entry["value"];
+        if (type == "int") {
+            auto v = IntEntry(key, value, path);
+            if (!v) return false;
+            values[key] = *v;
+        } else if (type == "float") {
+            if (value.is_null()) {
+                // Earlier releases wrote a float beyond the float range (or NaN) as null.
+                Debug::Log("Preference \"" + key + "\" in " + path +
+                           " holds no number (null); it reads as absent");
+                continue;
+            }
+            auto v = FloatEntry(key, value, path);
+            if (!v) return false;
+            values[key] = *v;
+        } else if (type == "string" && value.is_string()) {
+            values[key] = value.get<std::string>();
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 void LoadFrom(PrefsState& s, const std::string& path) {
     s.values.clear();
     s.dirty = false;
+    s.heldBack = false;
     s.loaded = true;
     s.path = path;
-    auto text = ReadFileText(path);
-    if (!text) return;
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    bool ok = doc.is_object();
-    if (ok) {
-        for (auto& [key, entry] : doc.items()) {
-            if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) {
-                ok = false;
-                break;
-            }
-            const auto& type = entry["type"];
-            const auto& value = entry["value"];
-            if (type == "int" && value.is_number_integer()) {
-                s.values[key] = value.get<int>();
-            } else if (type == "float" && value.is_number()) {
-                s.values[key] = value.get<float>();
-            } else if (type == "string" && value.is_string()) {
-                s.values[key] = value.get<std::string>();
-            } else {
-                ok = false;
-                break;
-            }
-        }
+    s.failures = 0;
+    RemoveStaleTemporaryFiles(PersistentDataPath());
+    FileRead file = ReadWholeFile(path);
+    if (file.status == FileRead::Status::Missing) return;
+    if (file.status == FileRead::Status::Unreadable) {
+        s.heldBack = true;
+        Debug::Log("Preferences file " + path + " cannot be read (" + file.error +
+                   "); the game goes on with default preferences and will not write over it");
+        return;
     }
-    if (!ok) {
-        s.values.clear();
-        auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-        std::string aside = path + ".damaged-" + std::to_string(stamp);
-        std::error_code ec;
-        std::filesystem::rename(path, aside, ec);
-        Debug::Log("Preferences file " + path + " is damaged; kept as " + aside +
+    nlohmann::json doc = nlohmann::json::parse(file.content, nullptr, false);
+    if (ReadEntries(doc, path, s.values)) return;
+    s.values.clear();
+    std::string error;
+    if (auto aside = SetAsideDamagedFile(path, &error)) {
+        Debug::Log("Preferences file " + path + " is damaged; kept as " + *aside +
                    ", starting with empty preferences");
+    } else {
+        s.heldBack = true;
+        Debug::Log("Preferences file " + path + " is damaged and could not be moved aside (" +
+                   error + "); the game goes on with default preferences and will not write over it");
     }
 }
 
@@ -89,8 +175,18 @@ std::optional<T> Get(std::string_view key) {
 
 void Put(std::string_view key, PrefValue value) {
     PrefsState& s = Loaded();
+    auto it = s.values.find(key);
+    if (it != s.values.end() && SameValue(it->second, value)) return;
     s.values.insert_or_assign(std::string(key), std::move(value));
     s.dirty = true;
+}
+
+// JSON has no NaN or infinity: such a float is written as the nearest value a reader takes
+// (infinities as the largest floats, NaN as 0), so one odd value never costs the whole file.
+nlohmann::json FloatJson(float f) {
+    if (std::isnan(f)) return 0.0f;
+    if (std::isinf(f)) return f > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+    return f;
 }
 
 }  // namespace
@@ -126,6 +222,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
 
 void PlayerPrefs::DeleteAll() {
     PrefsState& s = Loaded();
+    if (s.values.empty()) return;
     s.values.clear();
     s.dirty = true;
 }
@@ -135,13 +232,17 @@ bool PlayerPrefs::dirty() { return State().dirty; }
 bool PlayerPrefs::Save() {
     PrefsState& s = State();
     if (!s.loaded || !s.dirty) return true;
+    if (s.heldBack) {
+        SaveStatus::Failed(s.path);
+        return false;
+    }
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : s.values) {
         nlohmann::json entry;
         if (auto* i = std::get_if<int>(&value)) {
             entry = {{"type", "int"}, {"value", *i}};
         } else if (auto* f = std::get_if<float>(&value)) {
-            entry = {{"type", "float"}, {"value", *f}};
+            entry = {{"type", "float"}, {"value", FloatJson(*f)}};
         } else {
             entry = {{"type", "string"}, {"value", std::get<std::string>(value)}};
         }
@@ -149,11 +250,28 @@ bool PlayerPrefs::Save() {
     }
     std::string error;
     if (!WriteFileAtomic(s.path, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), &error)) {
-        Debug::Log("Preferences could not be written to " + s.path + ": " + error);
+        if (s.failures == 0)
+            Debug::Log("Preferences could not be written to " + s.path + ": " + error +
+                       "; the game goes on and tries again now and then");
+        auto wait = std::min(LONGEST_RETRY, FIRST_RETRY * (1 << std::min(s.failures, 6)));
+        ++s.failures;
+        s.retryAt = Clock::now() + wait;
+        SaveStatus::Failed(s.path);
         return false;
     }
+    if (s.failures > 0) Debug::Log("Preferences are written to " + s.path + " again");
+    s.failures = 0;
     s.dirty = false;
+    SaveStatus::Succeeded(s.path);
     return true;
+}
+
+bool PlayerPrefs::SaveWhenDue() {
+    PrefsState& s = State();
+    if (!s.dirty) return true;
+    if (s.heldBack) return false;
+    if (s.failures > 0 && Clock::now() < s.retryAt) return false;
+    return Save();
 }
 
 void PlayerPrefs::Reload() {

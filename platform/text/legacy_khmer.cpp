@@ -313,18 +313,7 @@ std::u32string Normalize(std::u32string_view in) {
     std::u32string s;
     s.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
-        const char32_t c = in[i];
-        if (IsZeroWidth(c)) continue;
-        if (c == QOO_TWO) {
-            // ឲ្យ and ឱ្យ are the same word and share one glyph.
-            std::size_t j = i + 1;
-            while (j < in.size() && IsZeroWidth(in[j])) ++j;
-            if (j + 1 < in.size() && in[j] == COENG && in[j + 1] == YO) {
-                s.push_back(QOO_ONE);
-                continue;
-            }
-        }
-        s.push_back(c);
+        if (!IsZeroWidth(in[i])) s.push_back(in[i]);
     }
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
         if (s[i] == COENG && s[i + 1] == DA) s[i + 1] = TA;
@@ -349,6 +338,10 @@ std::u32string Normalize(std::u32string_view in) {
             }
         }
     }
+    // ឲ្យ and ឱ្យ are the same word and share one glyph. Looked for once the subscripts are in
+    // place, so that ឲ with a vowel typed before its ្យ comes out in one pass.
+    for (std::size_t i = 0; i + 2 < s.size(); ++i)
+        if (s[i] == QOO_TWO && s[i + 1] == COENG && s[i + 2] == YO) s[i] = QOO_ONE;
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
         if (s[i] == U && s[i + 1] == SAMYOK_SANNYA) s[i] = MUUSIKATOAN;
     return s;

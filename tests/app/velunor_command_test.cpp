@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,7 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
         {{"--think", "61"}, "velunor: --think takes seconds from 0 to 60\n"},
         {{"--think"}, "velunor: --think needs a value\n"},
         {{"--fast"}, "velunor: unknown option --fast\n"},
+        {{"--data-dir", ""}, "velunor: --data-dir takes a folder; an empty name would put the files in the root folder\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -243,6 +245,39 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
     // A refused --ads text is the whole message: one line, nothing steered.
     EXPECT_EQ(Count(Run({"--ads", "length=-1"}).err, "\n"), 1);
     EXPECT_FLOAT_EQ(platform::AdMobSimulation::GetSteering().adSeconds, 5);
+}
+
+// Progress that cannot be saved never stops the game, but the run ends with its own exit code
+// and names the files, so that a script can tell.
+TEST_F(VelunorCommandTest, ARunThatCouldNotSaveEndsWithFourAndNamesTheFiles) {
+    ASSERT_TRUE(platform::WriteFileAtomic(data.File("blocker"), "a file where a folder should be"));
+    struct Case {
+        const char* name;
+        std::string dataDir;
+        std::string inTheWay;  // made a folder before the run
+        std::string unsaved;
+    };
+    const Case cases[] = {
+        {"progress file cannot be opened", data.File("a"), data.File("a/saveddata_dictionary_KM.gd"),
+         data.File("a/saveddata_dictionary_KM.gd")},
+        {"preferences cannot be opened", data.File("b"), data.File("b/prefs.json"), data.File("b/prefs.json")},
+        {"folder cannot be written", data.File("blocker/velunor"), "",
+         data.File("blocker/velunor/saveddata_dictionary_KM.gd")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.inTheWay.empty()) std::filesystem::create_directories(c.inTheWay);
+        Result r = Run({"--level", "1", "--data-dir", c.dataDir});
+        EXPECT_EQ(r.code, 4) << r.out << r.err;
+        EXPECT_NE(r.out.find("victory: "), std::string::npos) << "the stage is played all the same";
+        EXPECT_NE(r.err.find("velunor: progress could not be saved to " + c.unsaved + "\n"), std::string::npos)
+            << r.err;
+        if (!c.inTheWay.empty()) {
+            EXPECT_TRUE(std::filesystem::is_directory(c.inTheWay));
+        }
+    }
+    // The next run with a folder it can write ends as usual.
+    EXPECT_EQ(Run({"--level", "1", "--data-dir", data.File("c")}).code, 0);
 }
 
 }  // namespace

@@ -191,8 +191,12 @@ TEST(LegacyKhmerTest, NormalisesSpellingsTheFontCannotTellApart) {
              {"បុ័ង", "ប៉័ង"},
              {"ម៉្យាង", "ម៉្យាង"},  // a subscript after a shifter stays
              {"ក\u200Bខ", "កខ"},
+             // ឲ with a vowel or sign typed before its ្យ: the final form in one pass.
+             {"ឲេ្យ", "ឱ្យេ"},
+             {"ឲ៑្យ", "ឱ្យ៑"},
          }) {
         EXPECT_EQ(NormalizeKhmerSpelling(c.typed), c.normal) << c.typed;
+        EXPECT_EQ(NormalizeKhmerSpelling(c.normal), c.normal) << c.typed;
         EXPECT_EQ(UnicodeToLegacyKhmer(c.typed), UnicodeToLegacyKhmer(c.normal)) << c.typed;
     }
     EXPECT_EQ(UnicodeToLegacyKhmer("ស្រ្តី"), "®sþI");

@@ -407,6 +407,103 @@ TEST(NrbfRead, NestingAndExpansionAreBounded) {
     EXPECT_NE(nulls.GetError().reason.find("expands"), std::string::npos);
 }
 
+// What a file can make the reader take is bounded by its size, whatever it holds: each of
+// these quarter-megabyte files would expand to hundreds of megabytes, and none is read. (The
+// memory itself is measured by bench_nrbf_bench.)
+TEST(NrbfRead, WhatAFileExpandsToIsBoundedByItsSize) {
+    constexpr std::size_t SIZE = 256 * 1024;
+    auto i32 = [](Bytes& b, std::int32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    };
+    auto str = [](Bytes& b, const std::string& s) {
+        b.push_back(static_cast<std::uint8_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    };
+    // An object[] of `count` items made of `item` repeated, after `prefix`.
+    auto array = [&](std::int32_t count, const Bytes& prefix, const Bytes& item, std::size_t repeats) {
+        Bytes b = {0};
+        for (std::int32_t v : {1, -1, 1, 0}) i32(b, v);
+        b.push_back(0x10);
+        i32(b, 1);
+        i32(b, count);
+        b.insert(b.end(), prefix.begin(), prefix.end());
+        for (std::size_t i = 0; i < repeats; ++i) b.insert(b.end(), item.begin(), item.end());
+        b.push_back(0x0b);
+        return b;
+    };
+    // A class of 200 bool members; its instances reuse it (ClassWithId) in 209 bytes each.
+    Bytes wideClass = {0x0c};
+    i32(wideClass, 3);
+    str(wideClass, "Game");
+    wideClass.push_back(0x05);
+    i32(wideClass, 2);
+    str(wideClass, "Wide");
+    i32(wideClass, 200);
+    for (int m = 0; m < 200; ++m) str(wideClass, "m" + std::to_string(m));
+    wideClass.insert(wideClass.end(), 200, 0x00);
+    wideClass.insert(wideClass.end(), 200, 0x01);
+    i32(wideClass, 3);
+    wideClass.insert(wideClass.end(), 200, 0x01);
+    Bytes instance = {0x01};
+    i32(instance, 0);  // ids are patched below
+    i32(instance, 2);
+    instance.insert(instance.end(), 200, 0x01);
+    const std::size_t instances = SIZE / instance.size();
+    Bytes wide = array(static_cast<std::int32_t>(instances + 1), wideClass, {}, 0);
+    wide.pop_back();
+    for (std::size_t i = 0; i < instances; ++i) {
+        Bytes one = instance;
+        for (int k = 0; k < 4; ++k) one[1 + k] = static_cast<std::uint8_t>((10 + i) >> (8 * k));
+        wide.insert(wide.end(), one.begin(), one.end());
+    }
+    wide.push_back(0x0b);
+    // One 64 KB string and references to it.
+    Bytes bigString = {0x06};
+    i32(bigString, 2);
+    bigString.insert(bigString.end(), {0x80, 0x80, 0x04});  // 65536 as a 7-bit encoded length
+    bigString.insert(bigString.end(), 65536, 'x');
+    Bytes reference = {0x09};
+    i32(reference, 2);
+
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"single nulls", array(SIZE, {}, {0x0a}, SIZE)},
+        {"runs of 255 nulls", array(255 * (SIZE / 2), {}, {0x0d, 0xff}, SIZE / 2)},
+        {"reused wide class", wide},
+        {"references to one string", array(SIZE / 5 + 1, bigString, reference, SIZE / 5)},
+    };
+    for (const Case& c : cases) {
+        auto r = nrbf::Read(c.file);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_NE(r.GetError().reason.find("expands"), std::string::npos)
+            << c.name << ": " << r.GetError().Describe();
+    }
+
+    // The game's own shapes read well beyond their everyday sizes: a category file of 400
+    // grid tables with 20 cells each (195 KB), a table of 5000 keys.
+    std::vector<Table> grids;
+    for (int level = 0; level < 400; ++level) {
+        List cells;
+        cells.form = ListForm::ClassArray;
+        cells.elementClass = "SerializableVector2";
+        cells.elementLibrary = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+        for (int c = 0; c < 20; ++c)
+            cells.items.push_back(nrbf::Object{"SerializableVector2", cells.elementLibrary,
+                                               Table{{"x", float(c)}, {"y", float(level)}}});
+        grids.push_back(Table{{"Rows", 5}, {"Columns", 6}, {"Empty", cells}});
+    }
+    auto gridFile = nrbf::WriteTableList(grids);
+    auto readGrids = nrbf::ReadTableList(gridFile);
+    ASSERT_TRUE(readGrids) << gridFile.size() << " bytes: " << readGrids.GetError().Describe();
+    EXPECT_EQ(readGrids.Get(), grids);
+    Table keys;
+    for (int k = 0; k < 5000; ++k) keys.Set("level_" + std::to_string(k), float(k));
+    EXPECT_TRUE(nrbf::ReadTable(nrbf::WriteTable(keys)));
+}
+
 // Every cut and a spread of byte flips of every fixture: errors, never crashes or hangs (the
 // sanitizers watch the memory side).
 TEST(NrbfRead, TruncatedAndFlippedFilesNeverCrash) {

@@ -1,7 +1,10 @@
 // Preferences, text resources and the developer log's file.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "platform/store/file_io.h"
 #include "platform/store/player_prefs.h"
 #include "platform/store/resources.h"
+#include "platform/store/save_status.h"
 #include "test_support.h"
 
 using namespace platform;
@@ -50,6 +54,168 @@ TEST(StoreTest, DamagedPreferencesAreSetAsideAndStartEmpty) {
     for (auto& entry : std::filesystem::directory_iterator(data.path()))
         if (entry.path().filename().string().find("prefs.json.damaged") == 0) ++asideFiles;
     EXPECT_EQ(asideFiles, 1);
+}
+
+// Numbers beyond their type's range (as another program or an earlier release may have
+// written them) read as the nearest value of the type, one log line each; the rest of the file
+// stays, and nothing is set aside.
+TEST(StoreTest, OutOfRangeNumbersReadAsTheNearestValueOfTheirType) {
+    testing_support::TempDataFolder data;
+    auto fixture = ReadFileText(std::string(VELUNOR_FIXTURE_DIR) + "/prefs/out_of_range.json");
+    ASSERT_TRUE(fixture);
+    ASSERT_TRUE(WriteFileAtomic(PlayerPrefs::FilePath(), *fixture));
+    HeadlessHost host;
+    constexpr int INT_HIGHEST = std::numeric_limits<int>::max();
+    struct Case {
+        const char* key;
+        int expected;
+    };
+    for (const Case& c : {Case{"handBooster", INT_HIGHEST}, Case{"iceTimerBooster", INT_HIGHEST},
+                          Case{"lowest", std::numeric_limits<int>::min()},
+                          Case{"beyond64bits", INT_HIGHEST}, Case{"music_status", 0}}) {
+        EXPECT_EQ(PlayerPrefs::GetInt(c.key, 7), c.expected) << c.key;
+    }
+    EXPECT_EQ(PlayerPrefs::GetFloat("SoundVolume"), std::numeric_limits<float>::max());
+    EXPECT_EQ(PlayerPrefs::GetFloat("belowFloats"), std::numeric_limits<float>::lowest());
+    EXPECT_FALSE(PlayerPrefs::HasKey("CS_GameHighScore")) << "a null float reads as absent";
+    EXPECT_EQ(Debug::Count("Preference \""), 7u);
+    EXPECT_TRUE(Debug::Contains("\"iceTimerBooster\" in " + PlayerPrefs::FilePath() +
+                                " holds 4294967298, outside the int range; it reads as 2147483647"));
+    EXPECT_FALSE(Debug::Contains("damaged"));
+}
+
+// JSON has no NaN or infinities; a value the reader would refuse is never written, so one odd
+// float cannot cost the boosters and the switches at the next start.
+TEST(StoreTest, NonFiniteFloatsAreWrittenAsValuesTheReaderTakes) {
+    testing_support::TempDataFolder data;
+    {
+        HeadlessHost host;
+        PlayerPrefs::SetInt("handBooster", 6);
+        PlayerPrefs::SetFloat("up", std::numeric_limits<float>::infinity());
+        PlayerPrefs::SetFloat("down", -std::numeric_limits<float>::infinity());
+        PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        host.RunFrames(1);
+    }
+    HeadlessHost host;
+    EXPECT_FALSE(Debug::Contains("damaged"));
+    EXPECT_EQ(PlayerPrefs::GetInt("handBooster"), 6);
+    EXPECT_EQ(PlayerPrefs::GetFloat("up"), std::numeric_limits<float>::max());
+    EXPECT_EQ(PlayerPrefs::GetFloat("down"), std::numeric_limits<float>::lowest());
+    EXPECT_EQ(PlayerPrefs::GetFloat("nan", 5), 0);
+}
+
+TEST(StoreTest, WritingTheValueAKeyHoldsChangesNothing) {
+    testing_support::TempDataFolder data;
+    HeadlessHost host;
+    PlayerPrefs::SetInt("handBooster", 5);
+    PlayerPrefs::SetFloat("SoundVolume", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetString("name", "ស្រី");
+    host.RunFrames(1);
+    ASSERT_FALSE(PlayerPrefs::dirty());
+    PlayerPrefs::SetInt("handBooster", 5);
+    PlayerPrefs::SetFloat("SoundVolume", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetString("name", "ស្រី");
+    PlayerPrefs::DeleteKey("absent");
+    EXPECT_FALSE(PlayerPrefs::dirty());
+    PlayerPrefs::SetFloat("handBooster", 5);  // the same number as another type is a change
+    EXPECT_TRUE(PlayerPrefs::dirty());
+}
+
+// A prefs.json that is there but cannot be read (here a folder in its place; a file without
+// read permission goes the same way) never stops the engine and is never written over.
+TEST(StoreTest, UnreadablePreferencesRunOnDefaultsAndAreNotWrittenOver) {
+    testing_support::TempDataFolder data;
+    SaveStatus::Reset();
+    std::filesystem::create_directories(PlayerPrefs::FilePath());
+    {
+        HeadlessHost host;  // the engine reads the preferences as it starts
+        EXPECT_EQ(PlayerPrefs::GetInt("handBooster", 2), 2);
+        EXPECT_EQ(Debug::Count("Preferences file " + PlayerPrefs::FilePath() +
+                               " cannot be read (it is a folder)"),
+                  1u);
+        PlayerPrefs::SetInt("handBooster", 9);
+        host.RunFrames(10);
+        EXPECT_EQ(PlayerPrefs::GetInt("handBooster"), 9) << "the run goes on with its changes";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(PlayerPrefs::FilePath()));
+    EXPECT_EQ(SaveStatus::Unsaved(), std::vector<std::string>{PlayerPrefs::FilePath()});
+    EXPECT_EQ(Debug::Count("Preferences"), 1u) << "one line for the whole run";
+}
+
+// A folder that cannot be written costs one log line, not one per frame; the game runs on, the
+// run knows its preferences are not saved, and a later write that succeeds makes up for it.
+TEST(StoreTest, AnUnwritableFolderIsLoggedOnceAndRetriedLater) {
+    testing_support::TempDataFolder data;
+    SaveStatus::Reset();
+    ASSERT_TRUE(WriteFileAtomic(data.File("blocker"), "a file where a folder should be"));
+    SetPersistentDataPath(data.File("blocker/velunor"));
+    HeadlessHost host;
+    PlayerPrefs::SetInt("handBooster", 4);
+    host.RunFrames(300);
+    EXPECT_EQ(Debug::Count("Preferences could not be written to " + PlayerPrefs::FilePath()), 1u);
+    EXPECT_FALSE(SaveStatus::AllSaved());
+    EXPECT_TRUE(PlayerPrefs::dirty());
+
+    std::filesystem::remove(data.File("blocker"));
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(SaveStatus::AllSaved());
+    EXPECT_TRUE(Debug::Contains("Preferences are written to " + PlayerPrefs::FilePath() + " again"));
+}
+
+TEST(StoreTest, DamagedPreferencesInTheSameSecondEachKeepACopy) {
+    testing_support::TempDataFolder data;
+    // Copies already named for this second and the next two, so every new copy needs "-2" or
+    // more whenever the test runs.
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    std::vector<std::string> earlier;
+    for (long long t = now; t < now + 3; ++t) {
+        earlier.push_back(PlayerPrefs::FilePath() + ".damaged-" + std::to_string(t));
+        ASSERT_TRUE(WriteFileAtomic(earlier.back(), "earlier copy"));
+    }
+    for (const char* damaged : {"{\"first\": ", "[\"second\"]"}) {
+        ASSERT_TRUE(WriteFileAtomic(PlayerPrefs::FilePath(), damaged));
+        PlayerPrefs::Reload();
+    }
+    for (const auto& path : earlier) EXPECT_EQ(ReadFileText(path), "earlier copy") << path;
+    std::set<std::string> kept;
+    for (auto& entry : std::filesystem::directory_iterator(data.path())) {
+        auto text = ReadFileText(entry.path().string());
+        if (text && *text != "earlier copy") kept.insert(*text);
+    }
+    EXPECT_EQ(kept, (std::set<std::string>{"{\"first\": ", "[\"second\"]"}));
+}
+
+TEST(StoreTest, AtomicWritesGoThroughLinksKeepPermissionsAndSweepStaleTemporaries) {
+    testing_support::TempDataFolder data;
+    namespace fs = std::filesystem;
+    const std::string folder = data.File("fresh");
+    fs::create_directories(folder);
+    // Left by interrupted writes of an earlier run, and files that only look alike.
+    auto make = [&](const std::string& name, bool stale) {
+        std::ofstream(folder + "/" + name) << "x";
+        if (stale) fs::last_write_time(folder + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    make(".prefs.json.tmp123456", true);
+    make(".saveddata_dictionary_KM.gd.tmp7", true);
+    make(".prefs.json.tmp99", false);  // young: may be a write in progress
+    make("notes.tmp1", true);
+    make(".prefs.json.tmpx", true);
+
+    // The first write into the folder clears its own stale temporaries, and only those.
+    ASSERT_TRUE(WriteFileAtomic(folder + "/real.gd", "content"));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{".prefs.json.tmp99", "notes.tmp1", ".prefs.json.tmpx", "real.gd"}));
+
+    // A link is written through; the replaced file keeps its permission bits.
+    fs::permissions(folder + "/real.gd", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.gd", folder + "/link.gd");
+    ASSERT_TRUE(WriteFileAtomic(folder + "/link.gd", "new content"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder + "/link.gd")));
+    EXPECT_EQ(ReadFileText(folder + "/real.gd"), "new content");
+    EXPECT_EQ(fs::status(folder + "/real.gd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(StoreTest, ResourcesLoadByNameAndStayInsideTheirFolder) {

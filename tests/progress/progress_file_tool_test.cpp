@@ -39,6 +39,15 @@ class ProgressFileToolTest : public ::testing::Test {
         fs::remove_all(folder_, ec);
     }
     std::string File(const std::string& name) const { return (folder_ / name).string(); }
+    static std::string Text(const std::vector<std::uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // Writes a progress file with the tool and returns what `show` makes of it.
+    json Shown(const std::string& file) {
+        Outcome shown = RunTool({"show", file});
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        return json::parse(shown.out);
+    }
 
     fs::path folder_;
 };
@@ -89,6 +98,12 @@ TEST_F(ProgressFileToolTest, CategoryFileShowsAsArray) {
 TEST_F(ProgressFileToolTest, FailuresExitOneWithOneLine) {
     std::string damaged = File("saveddamaged.gd");
     ASSERT_TRUE(platform::WriteFileAtomic(damaged, std::string("\0\1\0\0\0", 5)));
+    // Two billion nulls in 22 bytes: refused at once instead of taking gigabytes.
+    std::string nullRun = File("savednulls.gd");
+    auto nulls = nrbf_fixture::Assemble(
+        "00 i32 1 i32 -1 i32 1 i32 0 10 i32 1 i32 2000000000 0e i32 2000000000 0b");
+    ASSERT_TRUE(nulls);
+    ASSERT_TRUE(platform::WriteFileAtomic(nullRun, Text(*nulls)));
     const std::vector<std::vector<std::string>> cases = {
         {"show", File("missing.gd")},
         {"show", damaged},
@@ -98,6 +113,8 @@ TEST_F(ProgressFileToolTest, FailuresExitOneWithOneLine) {
         {"write", File("x.gd"), "score=short:1"},
         {"write", File("x.gd"), "score"},
         {"write", File("x.gd"), "a=int:1", "a=int:2"},
+        {"write", File("x.gd")},  // nothing to change
+        {"show", nullRun},
         {"frobnicate"},
     };
     for (const auto& args : cases) {
@@ -112,4 +129,111 @@ TEST_F(ProgressFileToolTest, FailuresExitOneWithOneLine) {
     Outcome usage = RunTool({});
     EXPECT_EQ(usage.status, 0);
     EXPECT_NE(usage.out.find("usage:"), std::string::npos);
+}
+
+// show on any file holding a class instance: the game's cell structs, and a progress file whose
+// class name has one damaged byte (it no longer names a Hashtable, so it shows as an object).
+TEST_F(ProgressFileToolTest, ShowPrintsClassInstances) {
+    auto grid = nrbf_fixture::LoadFixture("grid.txt");
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(platform::WriteFileAtomic(File("savedgrid.gd"), Text(*grid)));
+    json cells = Shown(File("savedgrid.gd"))["Empty"]["value"];
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[1], json::parse(R"({"type": "object", "class": "SerializableVector2",
+        "value": {"x": {"type": "float", "value": 3}, "y": {"type": "float", "value": 2}}})"));
+
+    auto progress = nrbf_fixture::LoadFixture("hashtable_runtime.txt");
+    ASSERT_TRUE(progress);
+    std::string bytes = Text(*progress);
+    std::size_t name = bytes.find("System.Collections.Hashtable");
+    ASSERT_NE(name, std::string::npos);
+    bytes[name + 27] = 'f';
+    ASSERT_TRUE(platform::WriteFileAtomic(File("saveddamaged.gd"), bytes));
+    json shown = Shown(File("saveddamaged.gd"));
+    EXPECT_EQ(shown["type"], "object");
+    EXPECT_EQ(shown["class"], "System.Collections.Hashtablf");
+}
+
+TEST_F(ProgressFileToolTest, ShowTellsNaNAndTheInfinitiesApartAndWriteTakesThemBack) {
+    std::string file = File("savedodd.gd");
+    ASSERT_EQ(RunTool({"write", file, "a=float:NaN", "b=float:Infinity", "c=float:-Infinity",
+                       "d=double:-Infinity", "e=float:1.5"})
+                  .status,
+              0);
+    json shown = Shown(file);
+    EXPECT_EQ(shown, json::parse(R"({
+        "a": {"type": "float", "value": "NaN"},
+        "b": {"type": "float", "value": "Infinity"},
+        "c": {"type": "float", "value": "-Infinity"},
+        "d": {"type": "double", "value": "-Infinity"},
+        "e": {"type": "float", "value": 1.5}
+    })"));
+}
+
+TEST_F(ProgressFileToolTest, WriteChangesTheGivenKeysAndKeepsTheOthers) {
+    std::string file = File("saveddata_dictionary_KM.gd");
+    ASSERT_EQ(RunTool({"write", file, "high_score=float:1200", "total_medal=float:12",
+                       "level_unlock_index=int:30"})
+                  .status,
+              0);
+    ASSERT_EQ(RunTool({"write", file, "total_medal=float:13", "bonus=int:1"}).status, 0);
+    auto shown = nlohmann::ordered_json::parse(RunTool({"show", file}).out);
+    EXPECT_EQ(shown, nlohmann::ordered_json::parse(R"({
+        "high_score": {"type": "float", "value": 1200},
+        "total_medal": {"type": "float", "value": 13},
+        "level_unlock_index": {"type": "int", "value": 30},
+        "bonus": {"type": "int", "value": 1}
+    })"));
+
+    // Through a link: the link stays and the file it points at is the one changed.
+    fs::create_symlink("saveddata_dictionary_KM.gd", File("link.gd"));
+    ASSERT_EQ(RunTool({"write", File("link.gd"), "bonus=int:2"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(File("link.gd"))));
+    EXPECT_EQ(Shown(file)["bonus"]["value"], 2);
+    EXPECT_EQ(Shown(file)["level_unlock_index"]["value"], 30);
+}
+
+// A file write cannot read as a progress table is left as it is, unless --force; a file the
+// user may not write (or marked read-only) is refused even then.
+TEST_F(ProgressFileToolTest, WriteRefusesFilesItCannotDecodeOrMayNotWrite) {
+    auto list = nrbf_fixture::LoadFixture("list_library.txt");
+    ASSERT_TRUE(list);
+    struct Case {
+        const char* name;
+        std::string content;  // empty: a read-only progress file
+        const char* reason;
+        bool forceReplaces;
+    };
+    const Case cases[] = {
+        {"saveddamaged.gd", std::string("\0\1\0\0\0", 5), "is not a progress file (byte", true},
+        {"savedlevels.gd", Text(*list), "the root object is a list", true},
+        {"savedreadonly.gd", "", "it is read-only", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = File(c.name);
+        std::string before = c.content;
+        if (before.empty()) {
+            ASSERT_EQ(RunTool({"write", file, "level_unlock_index=int:30"}).status, 0);
+            before = Text(*platform::ReadFileBytes(file));
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        } else {
+            ASSERT_TRUE(platform::WriteFileAtomic(file, before));
+        }
+        Outcome refused = RunTool({"write", file, "level_unlock_index=int:2"});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(c.reason), std::string::npos) << refused.err;
+        EXPECT_EQ(Text(*platform::ReadFileBytes(file)), before);
+
+        Outcome forced = RunTool({"write", "--force", file, "level_unlock_index=int:2"});
+        EXPECT_EQ(forced.status, c.forceReplaces ? 0 : 1) << forced.err;
+        if (c.forceReplaces) {
+            EXPECT_EQ(Shown(file), json::parse(R"({"level_unlock_index": {"type": "int", "value": 2}})"));
+        } else {
+            EXPECT_EQ(Text(*platform::ReadFileBytes(file)), before);
+        }
+    }
+    Outcome folder = RunTool({"write", folder_.string(), "a=int:1"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("it is a folder"), std::string::npos) << folder.err;
 }

@@ -1,10 +1,12 @@
 #include "progress/save_load.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/nrbf_fixture.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
+#include "platform/store/save_status.h"
 
 namespace fs = std::filesystem;
 using platform::Debug;
@@ -173,6 +176,40 @@ TEST_F(SaveLoadTest, DamagedFileIsMovedAsideAndLoadsEmpty) {
     EXPECT_FALSE(SaveLoad::IsFileExist("levels"));
 }
 
+// A progress file that is there but cannot be opened (here a folder in its place; a file
+// without read permission goes the same way) is never written over: the level the player
+// reached may be in it.
+TEST_F(SaveLoadTest, UnopenableFileLoadsEmptyAndIsNeverSavedOver) {
+    platform::SaveStatus::Reset();
+    const std::string path = SaveLoad::PersistentFilePath("data_dictionary_KM");
+    fs::create_directories(Persistent());
+    // A named pipe in the file's place neither blocks the load nor gets written over.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    EXPECT_TRUE(SaveLoad::LoadDictionary("data_dictionary_KM").Empty());
+    EXPECT_FALSE(SaveLoad::SaveDictionary(Progress(), "data_dictionary_KM"));
+    EXPECT_TRUE(fs::is_fifo(path));
+    fs::remove(path);
+    Debug::ClearLog();
+
+    fs::create_directories(fs::path(path) / "inside");
+    EXPECT_TRUE(SaveLoad::LoadDictionary("data_dictionary_KM").Empty());
+    ASSERT_EQ(Debug::Lines().size(), 1u);
+    EXPECT_NE(Debug::Lines()[0].find(path + " cannot be opened (it is a folder)"), std::string::npos)
+        << Debug::Lines()[0];
+
+    EXPECT_FALSE(SaveLoad::SaveDictionary(Progress(), "data_dictionary_KM"));
+    EXPECT_FALSE(SaveLoad::SaveDictionary(Progress(), "data_dictionary_KM"));
+    EXPECT_TRUE(fs::is_directory(fs::path(path) / "inside"));
+    EXPECT_EQ(Debug::Lines().size(), 1u) << "one line for the run";
+    EXPECT_EQ(platform::SaveStatus::Unsaved(), std::vector<std::string>{path});
+
+    // Once the file reads again (here: is gone), saving goes on as usual.
+    fs::remove_all(path);
+    EXPECT_TRUE(SaveLoad::LoadDictionary("data_dictionary_KM").Empty());
+    EXPECT_TRUE(SaveLoad::SaveDictionary(Progress(), "data_dictionary_KM"));
+    EXPECT_TRUE(platform::SaveStatus::AllSaved());
+}
+
 class SaveLoadGridTest : public ::testing::Test {
   protected:
     static SerializableVector2 OtherSize(const Table& t) { return SaveLoad::OtherSize(t); }
@@ -186,14 +223,22 @@ class SaveLoadGridTest : public ::testing::Test {
         for (const auto& cell : empty) cells.items.push_back(cell.ToValue());
         return Table{{"Rows", rows}, {"Columns", columns}, {"Empty", cells}};
     }
-};
 
-TEST_F(SaveLoadGridTest, CountsUnusedLeadingLinesAndTheUsedBlock) {
     struct Case {
         const char* name;
         Table grid;
         float otherX, otherY, sizeX, sizeY;
     };
+    static void Expect(const Case& c) {
+        SerializableVector2 other = OtherSize(c.grid), size = GridSize(c.grid);
+        EXPECT_EQ(other.x, c.otherX) << c.name;
+        EXPECT_EQ(other.y, c.otherY) << c.name;
+        EXPECT_EQ(size.x, c.sizeX) << c.name;
+        EXPECT_EQ(size.y, c.sizeY) << c.name;
+    }
+};
+
+TEST_F(SaveLoadGridTest, CountsUnusedLeadingLinesAndTheUsedBlock) {
     const Case cases[] = {
         {"nothing empty", Grid(3, 4, {}), 0, 0, 4, 3},
         // Column 0, column 3 and row 0 empty; (3, 0) listed twice.
@@ -205,13 +250,26 @@ TEST_F(SaveLoadGridTest, CountsUnusedLeadingLinesAndTheUsedBlock) {
         {"all empty", Grid(1, 2, {{0, 0}, {1, 0}}), 2, 1, 0, 0},
         {"no cells key", Table{{"Rows", 2}, {"Columns", 2}}, 0, 0, 2, 2},
     };
-    for (const Case& c : cases) {
-        SerializableVector2 other = OtherSize(c.grid), size = GridSize(c.grid);
-        EXPECT_EQ(other.x, c.otherX) << c.name;
-        EXPECT_EQ(other.y, c.otherY) << c.name;
-        EXPECT_EQ(size.x, c.sizeX) << c.name;
-        EXPECT_EQ(size.y, c.sizeY) << c.name;
-    }
+    for (const Case& c : cases) Expect(c);
+}
+
+// Counts and cells straight from a file: NaN or huge coordinates never reach an int cast,
+// and no count is used to size anything, so the largest grid costs no more than its cells.
+TEST_F(SaveLoadGridTest, HostileCountsAndCellsAreBounded) {
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    constexpr int MOST = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {"odd cells ignored", Grid(2, 2, {{NaN, 0}, {0, NaN}, {INF, 1}, {-INF, 1}, {1e30f, 0}, {-1, 0}, {2, 0}}),
+         0, 0, 2, 2},
+        {"largest counts", Grid(MOST, MOST, {{0, 0}, {5, 9}}), 0, 0, static_cast<float>(MOST),
+         static_cast<float>(MOST)},
+        {"largest counts, first column empty", Grid(1, MOST, {{0, 0}}), 1, 0,
+         static_cast<float>(MOST - 1), 1},
+        {"counts beyond int", Table{{"Rows", std::int64_t{1} << 40}, {"Columns", std::int64_t{-5}}}, 0,
+         static_cast<float>(MOST), 0, 0},
+    };
+    for (const Case& c : cases) Expect(c);
 }
 
 TEST_F(SaveLoadGridTest, GridSurvivesASaveAndReadsTheRuntimesCells) {

@@ -2,6 +2,7 @@
 // the first-instance rule, and the record strings.
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,48 @@ TEST_F(SharedGameDataTest, StoredValuesAreReadBackThroughTheirText) {
     SaveLoad::SaveDictionary(stored, "data_dictionary_KM");
     progress->InitLocalData();
     EXPECT_EQ(progress->levelUnlockIndex, 1);
+}
+
+// Scores and medals are counts: whatever a file holds, they read as 0 up to 2^24 (the last
+// whole number a float steps through one by one), with one log line per value moved.
+TEST_F(SharedGameDataTest, OutOfRangeScoresAndMedalsReadIntoTheirRange) {
+    HeadlessHost host;
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    struct Case {
+        float stored, read;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0}, {INF, 16777216}, {-INF, 0},
+        {-5, 0}, {3e9f, 16777216}, {1200, 1200},
+    };
+    KRO_SharedGameData* progress = Start(Locale::KM);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Debug::ClearLog();
+        SaveLoad::SaveDictionary(nrbf::Table{{"high_score", c.stored}, {"total_medal", c.stored}},
+                                 "data_dictionary_KM");
+        progress->InitLocalData();
+        EXPECT_EQ(progress->highScore, c.read);
+        EXPECT_EQ(progress->totalMedal, c.read);
+        EXPECT_EQ(Debug::Count("is out of range"), c.read == 1200 ? 0u : 2u);
+    }
+    // A booster count below 0 in the preferences reads as none.
+    PlayerPrefs::SetInt("handBooster", -3);
+    progress->InitLocalData();
+    EXPECT_EQ(progress->HandBooster(), 0);
+}
+
+// A progress file that cannot be opened leaves the run on the defaults, and winning a level
+// does not write over it.
+TEST_F(SharedGameDataTest, AnUnopenableProgressFileIsNotSavedOver) {
+    HeadlessHost host;
+    std::filesystem::create_directories(data.File("saveddata_dictionary_KM.gd"));
+    KRO_SharedGameData* progress = Start(Locale::KM);
+    EXPECT_EQ(progress->levelUnlockIndex, 1);
+    progress->levelUnlockIndex = 2;
+    progress->SaveData();
+    EXPECT_TRUE(std::filesystem::is_directory(data.File("saveddata_dictionary_KM.gd")));
+    EXPECT_EQ(Debug::Count("cannot be opened"), 1u);
 }
 
 TEST_F(SharedGameDataTest, SwitchesReadOnlyOneAsOn) {

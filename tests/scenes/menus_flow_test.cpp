@@ -1,6 +1,8 @@
 // The menu scenes played the way a player goes through them: first start, language choice,
 // start menus, level map, a round and back, and a restart of the app.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -143,11 +145,21 @@ TEST_F(MenusFlowTest, RestartAsksForTheLanguageAgainAndKeepsWhatWasStored) {
         ASSERT_TRUE(host.Tap("CanvasMenu/SoundToggle"));
         EXPECT_FLOAT_EQ(GameObject::Find("Sound")->GetComponent<AudioSource>()->volume(), 0);
     }
+    // Each write of the preferences puts a new file in place: its inode and time tell whether
+    // the second run wrote again.
+    struct stat written {};
+    ASSERT_EQ(::stat(PlayerPrefs::FilePath().c_str(), &written), 0);
     HeadlessHost host;
     StartApp(host);
     host.RunSeconds(2.3f);
     EXPECT_EQ(GameObject::Find("LanguagePanel"), nullptr);  // asked again, after the dots
     Choose(host, "KhmerButton", "CS_StartMenu");
+    host.RunFrames(3);
+    struct stat now {};
+    ASSERT_EQ(::stat(PlayerPrefs::FilePath().c_str(), &now), 0);
+    EXPECT_TRUE(now.st_ino == written.st_ino && now.st_mtim.tv_sec == written.st_mtim.tv_sec &&
+                now.st_mtim.tv_nsec == written.st_mtim.tv_nsec)
+        << "the start menu rewrote unchanged preferences";
     EXPECT_EQ(GameSystem::instance->currentLevel, 4);
     EXPECT_EQ(Text("StageLabel"), "STAGE4");
     EXPECT_FLOAT_EQ(GameObject::Find("Sound")->GetComponent<AudioSource>()->volume(), 0);
