@@ -7,6 +7,7 @@ VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
 )
 
 velunor_missing_packages() {
