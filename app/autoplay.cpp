@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "ads/ad_setup.h"
+#include "app/leaderboard_view.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
+#include "online/online_settings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/headless/headless_host.h"
@@ -160,6 +162,9 @@ struct CommandLine {
     bool stagesGiven = false;
     bool words = false;
     bool help = false;
+    bool leaderboard = false;
+    std::optional<std::string> server;
+    std::optional<std::string> pictures;
     std::optional<std::string> dataDir;
     std::optional<std::string> resources;
     std::optional<std::string> ads;
@@ -195,6 +200,13 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.help = true;
         } else if (a == "--words") {
             c.words = true;
+        } else if (a == "--leaderboard") {
+            c.leaderboard = true;
+        } else if (a == "--server" || a == "--pictures") {
+            if (!value()) break;
+            std::string why;
+            if (!OnlineSettings::IsUsableAddress(v, &why)) c.error = a + " takes a web address: " + why;
+            (a == "--server" ? c.server : c.pictures) = v;
         } else if (a == "--lang") {
             if (!value()) break;
             if (v != "km" && v != "en") c.error = "--lang takes km or en";
@@ -235,6 +247,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.error = "unknown option " + a;
         }
     }
+    if (c.error.empty() && c.leaderboard && (c.stagesGiven || c.play.level || c.words))
+        c.error = "--leaderboard only shows the leaderboard: it takes no --autoplay, --level or --words";
     if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
         c.error = "--autoplay N plays N stages through the menus; --level opens one stage directly: use one";
     return c;
@@ -246,6 +260,7 @@ void Usage(std::FILE* to) {
         "usage: velunor [--headless] [--lang km|en] [--autoplay [N] | --level N [--autoplay] [--words]]\n"
         "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
         "               [--network on|off|auto]\n"
+        "       velunor --headless --leaderboard [--lang km|en] [--server URL] [--pictures URL]\n"
         "  There is no window yet: the game runs headless, played by a bot that taps what a\n"
         "  player taps. It starts at the loading screen, picks the language on its panel and\n"
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
@@ -256,7 +271,11 @@ void Usage(std::FILE* to) {
         "  order with their measured lengths.\n"
         "  --ads steers the simulated ad networks, e.g. admob=empty,chartboost=fill,viewer=early\n"
         "  (keys admob, chartboost, viewer, load, length); --network overrides whether the\n"
-        "  device seems to be online.\n");
+        "  device seems to be online.\n"
+        "  --leaderboard opens the start menu's leaderboard, waits for the player list and the\n"
+        "  pictures and prints one tab-separated line per row: rank, name, medals and the\n"
+        "  picture's size (or none); exit code 1 when no list came. --server and --pictures\n"
+        "  override the game server's and the picture service's base addresses.\n");
 }
 
 }  // namespace
@@ -287,8 +306,17 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (c.network) platform::Network::SetOverride(*c.network);
     if (c.dataDir) platform::SetPersistentDataPath(*c.dataDir);
     if (c.resources) platform::SetDataPath(*c.resources);
+    if (c.server) OnlineSettings::SetServerBase(*c.server);
+    if (c.pictures) OnlineSettings::SetPicturesBase(*c.pictures);
 
     c.play.out = out;
+    if (c.leaderboard) {
+        LeaderboardViewOptions view;
+        view.khmer = c.play.lang != "en";
+        view.out = out;
+        view.err = err;
+        return RunLeaderboardView(view);
+    }
     if (c.words) return PrintLevelWords(c.play, out);
     return RunAutoplay(c.play);
 }

@@ -39,8 +39,16 @@ std::string KRO_LeaderboartController::ShortName(const std::string& name) {
     return platform::text::EncodeUtf8(kept) + "...";
 }
 
+bool KRO_LeaderboartController::PicturesLoading() const {
+    for (platform::RoutineHandle handle : pictureLoads_)
+        if (IsRoutineRunning(handle)) return true;
+    return false;
+}
+
 void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> players) {
     Debug::Log("Done");
+    filled_ = true;
+    listArrived_ = players.has_value();
     if (!players) {
         if (defaultItem) defaultItem->SetActive(false);
         return;
@@ -65,7 +73,8 @@ void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> play
         platform::Image* picture = item->profilePic ? item->profilePic->GetComponent<platform::Image>() : nullptr;
         // A row without an id has no picture to fetch; it keeps the template's.
         if (context->facebookService && p.social_id && picture)
-            StartRoutine(context->facebookService->LoadUserImageRoundWithCatch(*p.social_id, picture));
+            if (auto handle = StartRoutine(context->facebookService->LoadUserImageRoundWithCatch(*p.social_id, picture)))
+                pictureLoads_.push_back(handle);
     }
     const float cellHeight = grid_ ? grid_->cellSize.y : 0;
     if (content) {

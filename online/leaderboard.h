@@ -56,8 +56,17 @@ public:
     // Names of 16 or more UTF-16 units: their first 13 units and "...".
     static std::string ShortName(const std::string& name);
 
+    // What a viewer of the panel can ask: whether the fill step ran, whether it had a list, and
+    // whether row pictures are still on their way.
+    bool filled() const { return filled_; }
+    bool listArrived() const { return listArrived_; }
+    bool PicturesLoading() const;
+
 private:
     platform::GridLayout* grid_ = nullptr;
+    bool filled_ = false;
+    bool listArrived_ = false;
+    std::vector<platform::RoutineHandle> pictureLoads_;
     // The server client lives for the run and may answer after this panel's scene has gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

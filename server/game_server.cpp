@@ -54,7 +54,7 @@ struct GameServer::Impl {
         http.set_payload_max_length(MAX_REQUEST_BYTES);
         http.set_read_timeout(5, 0);
         http.set_write_timeout(5, 0);
-        http.set_keep_alive_timeout(5);
+        http.set_keep_alive_timeout(2);
 
         http.Post(PATH_LOGIN, [this](const httplib::Request& req, httplib::Response& res) { LoginOrUpdate(req, res); });
         http.Get(PATH_PLAYERS, [this](const httplib::Request&, httplib::Response& res) { List(res); });

@@ -22,7 +22,7 @@
 
 struct GameServerOptions {
     std::size_t maxPlayers = 100;   // the longest player list the server sends
-    int threads = 16;               // requests handled at once
+    int threads = 64;               // connections served at once
 };
 
 class GameServer {

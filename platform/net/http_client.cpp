@@ -135,7 +135,12 @@ std::shared_ptr<HttpRequest> HttpStack::Start(const std::string& url, const std:
         current->AddFrameService(this);
         engine_ = current;
     }
-    if (!multi_) multi_ = curl_multi_init();
+    if (!multi_) {
+        multi_ = curl_multi_init();
+        // A screen of pictures from one host shares a few connections, as a browser does, instead
+        // of opening one per picture.
+        if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+    }
 
     auto request = std::make_shared<HttpRequest>();
     request->url_ = url;
