@@ -28,7 +28,7 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 bool IsNumber(std::string_view piece) {
     if (piece.empty()) return false;
     double value = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value, std::chars_format::fixed);
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value, std::chars_format::general);
     return ec == std::errc() && end == piece.data() + piece.size() && std::isfinite(value) && value >= 0 && value <= 1e9;
 }
 
