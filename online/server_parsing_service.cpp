@@ -126,28 +126,30 @@ void DUXServerParsingService::GetAllPlayers(PlayersCallback onComplete) {
             onComplete(std::nullopt);
             return;
         }
-        Json json = Json::parse(*reply, nullptr, false);
-        if (!json.is_array()) {
-            // Callers treat an absent list as a failed request.
-            Debug::Log(json.is_discarded() ? "player list reply is not JSON" : "player list reply is not a JSON array");
-            onComplete(std::nullopt);
-            return;
-        }
-        std::vector<KRO_Player> players;
-        players.reserve(json.size());
-        std::size_t skipped = 0;
-        for (const Json& element : json) {
-            if (!element.is_object()) {
-                ++skipped;
-                continue;
-            }
-            auto name = TextOf(Member(element, "name"));
-            Debug::Log("Name: " + name.value_or(""));
-            players.emplace_back(TextOf(Member(element, "social_id")), std::move(name),
-                                 TextOf(Member(element, "data")));
-        }
-        if (skipped) Debug::Log("player list: " + std::to_string(skipped) + " elements are not player objects; skipped");
-        Debug::Log(json.dump());
-        onComplete(std::move(players));
+        onComplete(ParsePlayers(*reply));
     });
+}
+
+std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(const std::string& reply) {
+    Json json = Json::parse(reply, nullptr, false);
+    if (!json.is_array()) {
+        // Callers treat an absent list as a failed request.
+        Debug::Log(json.is_discarded() ? "player list reply is not JSON" : "player list reply is not a JSON array");
+        return std::nullopt;
+    }
+    std::vector<KRO_Player> players;
+    players.reserve(json.size());
+    std::size_t skipped = 0;
+    for (const Json& element : json) {
+        if (!element.is_object()) {
+            ++skipped;
+            continue;
+        }
+        auto name = TextOf(Member(element, "name"));
+        Debug::Log("Name: " + name.value_or(""));
+        players.emplace_back(TextOf(Member(element, "social_id")), std::move(name), TextOf(Member(element, "data")));
+    }
+    if (skipped) Debug::Log("player list: " + std::to_string(skipped) + " elements are not player objects; skipped");
+    Debug::Log(json.dump());
+    return players;
 }

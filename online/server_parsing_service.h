@@ -49,6 +49,10 @@ public:
     void GetPlayerRank(const std::string& player_id, RankCallback onComplete);
     void GetAllPlayers(PlayersCallback onComplete);
 
+    // The list reply read into players, in reply order; no list for a reply that is not a JSON
+    // array (GetAllPlayers' reply handler, also measured on its own).
+    static std::optional<std::vector<KRO_Player>> ParsePlayers(const std::string& reply);
+
 private:
     // A GET when `fields` is absent. Returns the request, or none when nothing was sent.
     std::shared_ptr<platform::HttpRequest> POST(const std::string& url, const std::optional<platform::HttpForm>& fields,
