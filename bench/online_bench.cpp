@@ -63,6 +63,16 @@ void BM_PlayerListParseSortLayOut(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerListParseSortLayOut)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// The reply read alone, for comparison.
+void BM_PlayerListParse(benchmark::State& state) {
+    platform::Debug::SetEcho(false);
+    platform::Debug::SetCapacity(1000);
+    const std::string reply = ListReply(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(DUXServerParsingService::ParsePlayers(reply));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlayerListParse)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 platform::Picture Opaque(int side) {
     platform::Picture p;
     p.width = p.height = side;

@@ -150,6 +150,8 @@ std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(con
         players.emplace_back(TextOf(Member(element, "social_id")), std::move(name), TextOf(Member(element, "data")));
     }
     if (skipped) Debug::Log("player list: " + std::to_string(skipped) + " elements are not player objects; skipped");
-    Debug::Log(json.dump());
+    // The reply is that JSON text already; writing the tree out again would double the cost of
+    // a long list.
+    Debug::Log(reply);
     return players;
 }
