@@ -103,10 +103,13 @@ void BM_ListOverHttp(benchmark::State& state) {
     if (!Ready(state, s)) return;
     httplib::Client client("127.0.0.1", s.port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     for (auto _ : state) {
         auto res = client.Get(LIST);
         if (!res || res->status != 200) {
-            state.SkipWithError("a list request failed");
+            static thread_local std::string why;
+            why = "a list request failed: " + (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error()));
+            state.SkipWithError(why.c_str());
             break;
         }
         benchmark::DoNotOptimize(res->body.size());
@@ -126,6 +129,7 @@ void BM_UpdateOverHttp(benchmark::State& state) {
     if (!Ready(state, s)) return;
     httplib::Client client("127.0.0.1", s.port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     const std::string id = "bench-" + std::to_string(state.thread_index());
     int v = 0;
     for (auto _ : state) {
@@ -133,7 +137,9 @@ void BM_UpdateOverHttp(benchmark::State& state) {
         auto res = client.Post(LOGIN, httplib::Params{{"method", "update"}, {"social_id", id},
                                                       {"data", std::to_string(v) + "|" + std::to_string(v % 60) + "|1"}});
         if (!res || res->status != 200) {
-            state.SkipWithError("an update failed");
+            static thread_local std::string why;
+            why = "an update failed: " + (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error()));
+            state.SkipWithError(why.c_str());
             break;
         }
     }

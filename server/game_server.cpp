@@ -2,6 +2,10 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +50,7 @@ struct GameServer::Impl {
     GameServerOptions options;
     httplib::Server http;
     std::atomic<bool> serving{false};
+    std::atomic<int> listeningSocket{-1};
     std::atomic<bool> stopRequested{false};
 
     Impl(PlayerStore& s, GameServerOptions o) : store(s), options(o) {
@@ -55,6 +60,17 @@ struct GameServer::Impl {
         http.set_read_timeout(5, 0);
         http.set_write_timeout(5, 0);
         http.set_keep_alive_timeout(2);
+        http.set_keep_alive_max_count(1000);
+        // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a
+        // second server bind the same port and take half of the connections.
+        http.set_socket_options([this](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            // Replies go out in two writes (head, body): without this each waits for the
+            // client's delayed acknowledgement. Accepted connections inherit it.
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            listeningSocket = sock;
+        });
 
         http.Post(PATH_LOGIN, [this](const httplib::Request& req, httplib::Response& res) { LoginOrUpdate(req, res); });
         http.Get(PATH_PLAYERS, [this](const httplib::Request&, httplib::Response& res) { List(res); });
@@ -147,6 +163,10 @@ int GameServer::Bind(const std::string& host, int port, std::string* error) {
         if (error) *error = "cannot listen on " + host + ":" + std::to_string(port);
         return -1;
     }
+    // The HTTP library queues only five connections waiting to be accepted: many clients
+    // connecting at once would see theirs dropped and stall for seconds. Listening again on the
+    // bound socket only changes that queue's length.
+    if (impl_->listeningSocket >= 0) ::listen(impl_->listeningSocket, SOMAXCONN);
     return bound;
 }
 
