@@ -131,6 +131,17 @@ TEST_F(LeaderboardTest, NoListHidesTheTemplateAndAnEmptyOneKeepsIt) {
     EXPECT_EQ(board->content->transform().size.y, 20);
 }
 
+TEST_F(LeaderboardTest, WithoutNetworkTheBoardIsEmptyAtOnce) {
+    OpenMenu(false);
+    platform::Network::SetOverride(false);
+    ASSERT_TRUE(host.Tap("LeaderboardButton"));
+    auto* board = GameObject::Find("LeaderboardPanel")->GetComponent<KRO_LeaderboartController>();
+    EXPECT_TRUE(board->filled());
+    EXPECT_FALSE(board->listArrived());
+    EXPECT_FALSE(board->defaultItem->activeSelf());
+    EXPECT_EQ(Count(LIST), 0);
+}
+
 TEST_F(LeaderboardTest, AListThatArrivesAfterTheMenuHasGoneChangesNothing) {
     Answer(std::string("GET ") + LIST, {200, "[" + Player("late", "Late", "1|1|1") + "]", "application/json", 800});
     OpenMenu(true);
