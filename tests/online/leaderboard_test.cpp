@@ -135,6 +135,7 @@ TEST_F(LeaderboardTest, WithoutNetworkTheBoardIsEmptyAtOnce) {
     OpenMenu(false);
     platform::Network::SetOverride(false);
     ASSERT_TRUE(host.Tap("LeaderboardButton"));
+    host.RunFrames(1);  // the panel starts: the list is asked for and fails inside that step
     auto* board = GameObject::Find("LeaderboardPanel")->GetComponent<KRO_LeaderboartController>();
     EXPECT_TRUE(board->filled());
     EXPECT_FALSE(board->listArrived());
