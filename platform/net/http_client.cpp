@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/engine/engine.h"
@@ -164,6 +165,14 @@ std::shared_ptr<HttpRequest> HttpStack::Start(const std::string& url, const std:
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReplyBytes));
+    // A proxy from the environment is used, but never for this machine's own addresses.
+    static const std::string noProxy = [] {
+        std::string list = "localhost,127.0.0.1,::1";
+        for (const char* name : {"no_proxy", "NO_PROXY"})
+            if (const char* value = std::getenv(name); value && *value) return list + "," + value;
+        return list;
+    }();
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
     if (postBody) {
         request->postBody_ = *postBody;
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
