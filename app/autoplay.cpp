@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "ads/ad_setup.h"
+#include "app/leaderboard_view.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
 #include "platform/engine/debug.h"
+#include "online/online_settings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/headless/headless_host.h"
@@ -185,6 +187,9 @@ struct CommandLine {
     bool words = false;
     bool help = false;
     bool verbose = false;
+    bool leaderboard = false;
+    std::optional<std::string> server;
+    std::optional<std::string> pictures;
     std::optional<std::string> dataDir;
     std::optional<std::string> resources;
     std::optional<std::string> ads;
@@ -232,6 +237,13 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.words = true;
         } else if (a == "--verbose") {
             c.verbose = true;
+        } else if (a == "--leaderboard") {
+            c.leaderboard = true;
+        } else if (a == "--server" || a == "--pictures") {
+            if (!value()) break;
+            std::string why;
+            if (!OnlineSettings::IsUsableAddress(v, &why)) c.error = a + " takes a web address: " + why;
+            (a == "--server" ? c.server : c.pictures) = v;
         } else if (a == "--lang") {
             if (!value()) break;
             if (v != "km" && v != "en") c.error = "--lang takes km or en";
@@ -278,6 +290,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.error = "unknown option " + a;
         }
     }
+    if (c.error.empty() && c.leaderboard && (c.stagesGiven || c.play.level || c.words))
+        c.error = "--leaderboard only shows the leaderboard: it takes no --autoplay, --level or --words";
     if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
         c.error = "--autoplay N plays N stages through the menus; --level opens one stage directly: use one";
     return c;
@@ -289,6 +303,7 @@ void Usage(std::FILE* to) {
         "usage: velunor [--headless] [--lang km|en] [--autoplay [N] | --level N [--autoplay] [--words]]\n"
         "               [--think SECONDS] [--data-dir DIR] [--resources DIR] [--seed S]\n"
         "               [--ads TEXT] [--network on|off|auto] [--verbose]\n"
+        "       velunor --headless --leaderboard [--lang km|en] [--server URL] [--pictures URL]\n"
         "  There is no window yet: the game runs headless, played by a bot that taps what a\n"
         "  player taps. It starts at the loading screen, picks the language on its panel and\n"
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
@@ -304,7 +319,11 @@ void Usage(std::FILE* to) {
         "  (keys admob, chartboost, viewer, load, length); --network overrides whether the\n"
         "  device seems to be online.\n"
         "  The developer log (the simulated SDKs and the like) goes to velunor.log in the data\n"
-        "  folder; --verbose writes it to standard error as well.\n");
+        "  folder; --verbose writes it to standard error as well.\n"
+        "  --leaderboard opens the start menu's leaderboard, waits for the player list and the\n"
+        "  pictures and prints one tab-separated line per row: rank, name, medals and the\n"
+        "  picture's size (or none); exit code 1 when no list came. --server and --pictures\n"
+        "  override the game server's and the picture service's base addresses.\n");
 }
 
 // The developer log of one run: into the data folder's log file (rolled over at its bound) and,
@@ -361,9 +380,18 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (c.network) platform::Network::SetOverride(*c.network);
     if (c.dataDir) platform::SetPersistentDataPath(*c.dataDir);
     if (c.resources) platform::SetDataPath(*c.resources);
+    if (c.server) OnlineSettings::SetServerBase(*c.server);
+    if (c.pictures) OnlineSettings::SetPicturesBase(*c.pictures);
 
     c.play.out = out;
     RunLog log(c.verbose, err);
+    if (c.leaderboard) {
+        LeaderboardViewOptions view;
+        view.khmer = c.play.lang != "en";
+        view.out = out;
+        view.err = err;
+        return RunLeaderboardView(view);
+    }
     if (c.words) return PrintLevelWords(c.play, out);
     platform::SaveStatus::Reset();
     int status = RunAutoplay(c.play);

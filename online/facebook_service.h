@@ -1,4 +1,96 @@
 #pragma once
 // The social-login service and the profile-picture pipeline.
+//
+// The social-login side connects to no social network: the queries answer no, the actions do
+// nothing and never call their callbacks. The picture side does real work: it downloads a
+// user's picture from the picture service, crops it to a circle, keeps it in a disk cache under
+// "<data folder>/FacebookProfile/" and puts it on an image control. The loaders are routines the
+// caller runs on one of its own components:
+//
+//   StartRoutine(service->LoadUserImageRoundWithCatch(player.social_id, row->profilePic));
 
-class DUXFacebookService {};
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/routine.h"
+#include "platform/image/picture.h"
+
+namespace platform {
+class Image;
+}
+
+class DUXFacebookResult {
+public:
+    explicit DUXFacebookResult(bool result) : IsSuccessful(result) {}
+    bool IsSuccessful;
+};
+using DUXFacebookDelegate = std::function<void(DUXFacebookResult)>;
+
+class DUXFacebookService {
+public:
+    static const std::string PUBLIC_PROFILE_PERMISSION;
+    static const std::string EMAIL_PERMISSION;
+    static const std::string USER_FRIENDS_PERMISSION;
+    static const std::string PUBLISH_ACTIONS_PERMISSION;
+    static constexpr const char* PROFILE_IMG_PATH = "/FacebookProfile/";
+
+    std::vector<std::function<void()>> LoginCompletedCallBack;
+    std::vector<std::function<void()>> LoginFailCallBack;
+
+    // Social login: none of these reaches a network or calls what it is given.
+    bool IsFacebookInit() const { return false; }
+    void InitializeFacebook() {}
+    void InitializeFacebook(std::function<void(bool)> onComplete);
+    void InitCallback() {}
+    void InitCallbackDelgate(std::function<void(bool)> onComplete);
+    void ShowAllPermisstion() {}
+    bool ContainsPermission(const std::string& permission) const;
+    bool IsUserLogin() const { return false; }
+    void PerformLogin() {}
+    void PerformFacebookLogin(DUXFacebookDelegate callBack);
+    void PerformFacebookLoginOnlyProfilePermission(DUXFacebookDelegate callBack);
+    void PerformFacebookLogout(std::function<void()> callBack);
+    void PerformRequestUserFriendsPermission(DUXFacebookDelegate callBack);
+    void PerformRequestPublishPermission(DUXFacebookDelegate callBack);
+    void GetNameInWebGL(std::function<void(std::string)> OnComplete);
+    void GetName(std::function<void(std::string)> OnComplete);
+    // Shows the busy indicator; the callback is not called and only HideHandle hides it.
+    void GetName(std::function<void()> OnComplete);
+    void PerformPostScore(int score, DUXFacebookDelegate callBack);
+    void PostScoreAutho() {}
+    void GetScore() {}
+
+    // The device's busy indicator, small style.
+    void ShowHandle();
+    void HideHandle();
+
+    // Picture loaders (routines; the caller runs them on its own component).
+    platform::Routine LoadUserImageRoundWithCatch(std::string userId, platform::Image* profilePic);
+    platform::Routine LoadUserImageWithCatch(std::string userId, platform::Image* profilePic);
+    platform::Routine LoadUserImage(std::string userId, platform::Image* profilePic);
+    platform::Routine LoadUserImageNoRound(std::string userId, platform::Image* profilePic);
+    void ClearProfilesImageCatch();
+
+    // The picture address of a user: the picture service's base address, the user id (encoded
+    // for a URL path) and "/picture?type=large".
+    static std::string PictureUrl(const std::string& userId);
+    // The circle crop: the s × s block at the picture's bottom-left corner (s the smaller side),
+    // pixels outside the circle of radius s div 2 around the corner point (r, r) made transparent.
+    static platform::Picture CropImageInCircle(const platform::Picture& source);
+    // Cache key <-> file name: every "/" becomes "%" and back.
+    static std::string ImportUrl(const std::string& key);
+    static std::string ExportUrl(const std::string& name);
+    // The cache folder: the persistent data folder followed by PROFILE_IMG_PATH.
+    static std::string CacheFolder();
+
+    // The largest picture a download may decode to (pixels per side).
+    static constexpr int MAX_PICTURE_SIDE = 4096;
+
+private:
+    std::shared_ptr<const platform::Picture> LoadImage(const std::string& key);
+    bool SaveImage(const platform::Picture& picture, const std::string& key);
+    static std::optional<platform::Picture> Decode(const std::string& bytes, std::string* error);
+};

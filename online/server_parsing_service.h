@@ -1,6 +1,61 @@
 #pragma once
-// The client of the game's own HTTP server (player list, login, push and rank requests).
+// The client of the game's own HTTP server: the player list, and the login, push and rank
+// requests. Each operation sends one request, waits for it in a routine on this component and
+// hands the interpreted reply to the caller's callback, on the main thread. Without network the
+// callback runs at once, inside the call, with the failure value.
+//
+//   GameSystem::Instance()->parsingService->GetAllPlayers([](auto players) { ... });
+//
+// The app context keeps the one instance for the whole run.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/net/http_client.h"
 
-class DUXServerParsingService : public platform::Component {};
+// One player of the server's list.
+class KRO_Player {
+public:
+    KRO_Player(std::optional<std::string> social_id, std::optional<std::string> name,
+               const std::optional<std::string>& data);
+
+    std::optional<std::string> social_id;
+    std::optional<std::string> name;
+    float medal = 0;
+};
+
+class DUXServerParsingService : public platform::Component {
+public:
+    using ReplyCallback = std::function<void(std::optional<std::string>)>;
+    using PushCallback = std::function<void(bool)>;
+    using DataCallback = std::function<void(std::optional<std::string>)>;
+    using RankCallback = std::function<void(std::optional<KRO_Player>)>;
+    using PlayersCallback = std::function<void(std::optional<std::vector<KRO_Player>>)>;
+
+    // Fixed paths under the game server's base address (a setting, read when the client is made).
+    static constexpr const char* PATH_USERS = "/games/mirrowen/api/login.php";
+    static constexpr const char* PATH_ALL_PLAYERS = "/games/mirrowen/api/get_all_players.php";
+    DUXServerParsingService();
+    const std::string URL_GET_USERS;
+    const std::string URL_GET_ALL_PLAYERS;
+    const std::string URL_GET_PLAYER_RANK;
+
+    void PushPlayerData(const std::string& player_id, const std::string& completed_info, PushCallback onComplete);
+    void GetPlayerData(const std::string& player_id, const std::string& name, DataCallback onComplete);
+    void GetPlayerRank(const std::string& player_id, RankCallback onComplete);
+    void GetAllPlayers(PlayersCallback onComplete);
+
+    // The list reply read into players, in reply order; no list for a reply that is not a JSON
+    // array (GetAllPlayers' reply handler, also measured on its own).
+    static std::optional<std::vector<KRO_Player>> ParsePlayers(const std::string& reply);
+
+private:
+    // A GET when `fields` is absent. Returns the request, or none when nothing was sent.
+    std::shared_ptr<platform::HttpRequest> POST(const std::string& url, const std::optional<platform::HttpForm>& fields,
+                                                ReplyCallback onComplete);
+    platform::Routine WaitForRequest(std::shared_ptr<platform::HttpRequest> request, ReplyCallback onComplete);
+};

@@ -1,8 +1,10 @@
 // "CS_StartMenu_En": the English start menu. One screen: the play button starts the highest
-// unlocked level; sound and music toggles, stage and medal labels and the booster badges.
+// unlocked level; sound and music toggles, stage and medal labels, the booster badges and the
+// leaderboard.
 
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
+#include "scenes/leaderboard_panel.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
 #include "screens/navigation_controller.h"
@@ -33,6 +35,7 @@ void BuildStartMenuSceneEn(platform::Scene&) {
     SoundToggles(canvas, {0, -250, 0}, "SOUND", "MUSIC", FontRole::Ui, sound);
     BoosterBadge(Booster::Hand, "HandBooster", canvas, {-130, -500, 0}, 150, FontRole::Ui);
     BoosterBadge(Booster::IceTimer, "IceBooster", canvas, {130, -500, 0}, 150, FontRole::Ui);
+    Leaderboard(canvas, sound, {"LEADERBOARD", "BACK", "LOG IN"}, FontRole::Ui);
 
     canvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = play;
 }

@@ -1,5 +1,5 @@
 // "CS_StartMenu": the Khmer start menu. Two screens: the main menu (play, sound and music
-// toggles, stage, medals and boosters) and the level map (60 levels in chapters of 18 on a strip
+// toggles, stage, medals, boosters and the leaderboard) and the level map (60 levels in chapters of 18 on a strip
 // of pages that snaps to whole pages, a back button and the booster badges).
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/scroll_rect.h"
+#include "scenes/leaderboard_panel.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
 #include "screens/level_map.h"
@@ -40,6 +41,7 @@ const char* const CHAPTER = "ជំពូក";
 const char* const SOUND = "សំឡេង";
 const char* const MUSIC = "តន្ត្រី";
 const char* const LEADERBOARD = "តារាងពិន្ទុ";
+const char* const LOGIN = "ចូលគណនី";
 
 GameObject* LevelButton(GameObject* chapter, int indexInChapter, GameObject* soundSource) {
     const int column = indexInChapter % PAGE_COLUMNS;
@@ -136,23 +138,7 @@ GameObject* BuildMainMenu(GameObject* soundSource, KRO_NavigationController* nav
     BoosterBadge(Booster::IceTimer, "IceBooster", canvas, {130, -500, 0}, 150,
                  FontRole::UnicodeKhmer);
 
-    // Room for the online leaderboard, hidden until that feature ships.
-    GameObject* board = Node("LeaderboardPanel", canvas, {0, 0, 0}, {980, 1500});
-    AddImage(board, CARD, platform::Image::Shape::RoundedRect);
-    LabelNode("Title", board, {0, 650, 0}, {900, 120}, LEADERBOARD, 64, FontRole::UnicodeKhmer,
-              ACCENT);
-    GameObject* close =
-        ButtonNode("CloseButton", board, {0, -650, 0}, {300, 130}, BACK, 48, FontRole::UnicodeKhmer,
-                   BUTTON_QUIET, [board] { board->SetActive(false); });
-    AddClickSound(close, soundSource);
-    board->SetActive(false);
-    GameObject* boardButton =
-        ButtonNode("LeaderboardButton", canvas, {0, -730, 0}, {420, 140}, LEADERBOARD, 48,
-                   FontRole::UnicodeKhmer, BUTTON_QUIET, [board] { board->SetActive(true); });
-    AddClickSound(boardButton, soundSource);
-    boardButton->SetActive(false);
-    // The panel is drawn last so that it covers the menu when shown.
-    board->SetAsLastSibling();
+    Leaderboard(canvas, soundSource, {LEADERBOARD, BACK, LOGIN}, FontRole::UnicodeKhmer);
 
     canvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = play;
     return canvas;

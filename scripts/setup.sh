@@ -10,6 +10,7 @@ VELUNOR_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
   libharfbuzz-dev fonts-khmeros
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
 )
 
 velunor_missing_packages() {

@@ -62,6 +62,8 @@ Engine::~Engine() {
     for (auto& entry : routines_)
         if (entry->handle) entry->handle.destroy();
     routines_.clear();
+    for (FrameService* s : std::vector<FrameService*>(services_)) s->OnEngineShutdown();
+    services_.clear();
     PlayerPrefs::Save();
     g_current = nullptr;
 }

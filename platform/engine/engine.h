@@ -49,6 +49,9 @@ class FrameService {
 public:
     virtual ~FrameService() = default;
     virtual void OnFrame() = 0;
+    // The engine is going: routines are gone, so whatever the service still runs for them
+    // should stop. The service is no longer registered afterwards.
+    virtual void OnEngineShutdown() {}
 };
 
 class Engine {

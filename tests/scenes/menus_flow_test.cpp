@@ -107,8 +107,8 @@ TEST_F(MenusFlowTest, FirstStartOffersTheLanguagesAfterOneRowOfDotsThenKhmerOpen
     EXPECT_EQ(Text("MedalLabel"), "0");
     // Two boosters to start with, counted in Khmer digits.
     EXPECT_EQ(Text("CanvasMenu/HandBooster/CounterSign/Text"), "២");
-    // The leaderboard is not offered yet.
-    EXPECT_EQ(GameObject::Find("LeaderboardButton"), nullptr);
+    // The leaderboard is offered; its panel waits until asked for.
+    EXPECT_NE(GameObject::Find("LeaderboardButton"), nullptr);
     EXPECT_EQ(GameObject::Find("LeaderboardPanel"), nullptr);
     EXPECT_EQ(MusicObjects(host), 1);
     EXPECT_EQ(TunePlays(host), 1);

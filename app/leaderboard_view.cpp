@@ -1,0 +1,71 @@
+#include "app/leaderboard_view.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "online/leaderboard.h"
+#include "platform/engine/game_object.h"
+#include "platform/headless/headless_host.h"
+#include "platform/image/picture.h"
+#include "platform/ui/graphic.h"
+#include "scenes/round_player.h"
+
+namespace {
+
+std::string LabelText(const platform::Label* label) { return label ? label->text() : ""; }
+
+const platform::Image* PictureOf(const KRO_LeaderboardItem& item) {
+    return item.profilePic ? item.profilePic->GetComponent<platform::Image>() : nullptr;
+}
+
+}  // namespace
+
+int RunLeaderboardView(const LeaderboardViewOptions& options) {
+    platform::HeadlessHost host;
+    Velunor::GameFlowPlayer flow(host, options.khmer);
+    if (!flow.StartApp() || !flow.ChooseLanguage()) {
+        std::fprintf(options.err, "leaderboard: %s\n", flow.error().c_str());
+        return 3;
+    }
+    if (!host.Tap("LeaderboardButton")) {
+        std::fprintf(options.err, "leaderboard: the start menu has no leaderboard button to tap\n");
+        return 3;
+    }
+    platform::GameObject* panel = platform::GameObject::Find("LeaderboardPanel");
+    auto* board = panel ? panel->GetComponent<KRO_LeaderboartController>() : nullptr;
+    if (!board) {
+        std::fprintf(options.err, "leaderboard: the leaderboard did not open\n");
+        return 3;
+    }
+
+    // Replies take real time: frames run at about the host's rate until everything is in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(options.maxSeconds);
+    const auto frame = std::chrono::duration<float>(host.frameSeconds());
+    while (!(board->filled() && !board->PicturesLoading()) && std::chrono::steady_clock::now() < deadline) {
+        host.RunFrames(1);
+        std::this_thread::sleep_for(frame);
+    }
+    if (!board->listArrived()) {
+        std::fprintf(options.err, "leaderboard: no player list came from the game server\n");
+        return 1;
+    }
+
+    // A copied row starts with the picture its template showed; only a picture its own loader
+    // set counts as the row's.
+    const platform::Image* first = board->defaultItem ? PictureOf(*board->defaultItem->GetComponent<KRO_LeaderboardItem>()) : nullptr;
+    bool firstRow = true;
+    for (platform::GameObject* row : board->content->Children()) {
+        auto* item = row->GetComponent<KRO_LeaderboardItem>();
+        // An empty list leaves the template row as laid out, with no rank: it is no player's row.
+        if (!item || !row->activeSelf() || LabelText(item->txtRank).empty()) continue;
+        const platform::Image* image = PictureOf(*item);
+        std::string picture = "none";
+        if (image && image->sprite && (firstRow || !first || image->sprite != first->sprite))
+            picture = std::to_string(image->sprite->width) + "x" + std::to_string(image->sprite->height);
+        firstRow = false;
+        std::fprintf(options.out, "%s\t%s\t%s\t%s\n", LabelText(item->txtRank).c_str(), LabelText(item->txtName).c_str(),
+                     LabelText(item->txtNumMedal).c_str(), picture.c_str());
+    }
+    return 0;
+}

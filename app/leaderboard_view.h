@@ -1,0 +1,16 @@
+#pragma once
+// `velunor --headless --leaderboard`: opens the start menu's leaderboard, waits for the player
+// list and the row pictures, and prints one tab-separated line per row: rank text, name as
+// shown, medal text and the picture ("WxH" of the picture a loader set, or "none").
+
+#include <cstdio>
+
+struct LeaderboardViewOptions {
+    bool khmer = true;
+    float maxSeconds = 30;  // real time allowed for the list and the pictures
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+};
+
+// 0 with the rows printed; 1 when no list came; 3 when the menu did not come.
+int RunLeaderboardView(const LeaderboardViewOptions& options);

@@ -1,0 +1,283 @@
+#include "online/facebook_service.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "online/online_settings.h"
+#include "platform/engine/debug.h"
+#include "platform/image/image_codec.h"
+#include "platform/net/http_client.h"
+#include "platform/services/busy_indicator.h"
+#include "platform/store/data_folder.h"
+#include "platform/store/file_io.h"
+#include "platform/store/nrbf.h"
+#include "platform/ui/graphic.h"
+
+using platform::Debug;
+using platform::Picture;
+
+const std::string DUXFacebookService::PUBLIC_PROFILE_PERMISSION = "public_profile";
+const std::string DUXFacebookService::EMAIL_PERMISSION = "email";
+const std::string DUXFacebookService::USER_FRIENDS_PERMISSION = "user_friends";
+const std::string DUXFacebookService::PUBLISH_ACTIONS_PERMISSION = "publish_actions";
+
+namespace {
+
+// Longest file name the file systems we run on take.
+constexpr std::size_t MAX_FILE_NAME = 255;
+
+// A cache file name that stays inside the cache folder: no "/" (ImportUrl replaced them), no NUL
+// (which would cut the name short), not "." or "..", and short enough to be a file name.
+bool IsSafeFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.size() <= MAX_FILE_NAME &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::shared_ptr<const Picture> Shared(Picture picture) { return std::make_shared<const Picture>(std::move(picture)); }
+
+void SetPicture(platform::Image* target, std::shared_ptr<const Picture> picture) {
+    if (target && picture) target->sprite = std::move(picture);
+}
+
+}  // namespace
+
+// ---- social login: answers no, calls nothing ----------------------------------------------------
+
+void DUXFacebookService::InitializeFacebook(std::function<void(bool)>) {}
+void DUXFacebookService::InitCallbackDelgate(std::function<void(bool)>) {}
+bool DUXFacebookService::ContainsPermission(const std::string&) const { return false; }
+void DUXFacebookService::PerformFacebookLogin(DUXFacebookDelegate) {}
+void DUXFacebookService::PerformFacebookLoginOnlyProfilePermission(DUXFacebookDelegate) {}
+void DUXFacebookService::PerformFacebookLogout(std::function<void()>) {}
+void DUXFacebookService::PerformRequestUserFriendsPermission(DUXFacebookDelegate) {}
+void DUXFacebookService::PerformRequestPublishPermission(DUXFacebookDelegate) {}
+void DUXFacebookService::GetNameInWebGL(std::function<void(std::string)>) {}
+void DUXFacebookService::GetName(std::function<void(std::string)>) {}
+void DUXFacebookService::GetName(std::function<void()>) { ShowHandle(); }
+void DUXFacebookService::PerformPostScore(int, DUXFacebookDelegate) {}
+
+void DUXFacebookService::ShowHandle() {
+    platform::BusyIndicator::SetStyle(platform::BusyIndicatorStyle::Small);
+    platform::BusyIndicator::StartAnimating();
+}
+
+void DUXFacebookService::HideHandle() { platform::BusyIndicator::StopAnimating(); }
+
+// ---- addresses, names, the crop ----------------------------------------------------------------
+
+std::string DUXFacebookService::PictureUrl(const std::string& userId) {
+    // The id comes from the server: encoded, it cannot change the path or add a query.
+    return OnlineSettings::PicturesBase() + platform::Http::UrlEncode(userId) + "/picture?type=large";
+}
+
+std::string DUXFacebookService::ImportUrl(const std::string& key) {
+    std::string name = key;
+    for (char& c : name)
+        if (c == '/') c = '%';
+    return name;
+}
+
+std::string DUXFacebookService::ExportUrl(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        if (c == '%') c = '/';
+    return key;
+}
+
+std::string DUXFacebookService::CacheFolder() { return platform::PersistentDataPath() + PROFILE_IMG_PATH; }
+
+Picture DUXFacebookService::CropImageInCircle(const Picture& source) {
+    Picture out;
+    const int s = std::min(source.width, source.height);
+    if (s <= 0 || source.rgba.size() != static_cast<std::size_t>(source.width) * source.height * 4) return out;
+    out.width = s;
+    out.height = s;
+    out.rgba.assign(static_cast<std::size_t>(s) * s * 4, 0);
+    const float r = static_cast<float>(s / 2);
+    // Row y counts from the bottom of the picture as shown; memory rows go top down.
+    auto inside = [r](int x, int y) {
+        const float dy = static_cast<float>(y) - r;
+        const float dx = static_cast<float>(x) - r;
+        return r * r >= dy * dy + dx * dx;
+    };
+    const int centre = s / 2;
+    for (int y = 0; y < s; ++y) {
+        // The kept pixels of a row are the run centred on column r: find its half width with a
+        // square root, then settle it with the exact test, so each pixel is touched once.
+        const float dy = static_cast<float>(y) - r;
+        const float room = r * r - dy * dy;
+        if (room < 0) continue;
+        int half = static_cast<int>(std::sqrt(room));
+        while (inside(centre + half + 1, y)) ++half;
+        while (half >= 0 && !inside(centre + half, y)) --half;
+        if (half < 0) continue;
+        const int from = std::max(0, centre - half);
+        const int to = std::min(s - 1, centre + half);
+        const std::size_t sourceRow = static_cast<std::size_t>(source.height - 1 - y);
+        const std::size_t outRow = static_cast<std::size_t>(s - 1 - y);
+        std::memcpy(&out.rgba[(outRow * s + from) * 4], &source.rgba[(sourceRow * source.width + from) * 4],
+                    static_cast<std::size_t>(to - from + 1) * 4);
+    }
+    return out;
+}
+
+// ---- the cache ---------------------------------------------------------------------------------
+
+std::shared_ptr<const Picture> DUXFacebookService::LoadImage(const std::string& key) {
+    const std::string name = ImportUrl(key);
+    if (!IsSafeFileName(name)) {
+        Debug::Log("error load profile facebook : the cache name of \"" + key.substr(0, 64) + "\" is not usable");
+        return nullptr;
+    }
+    const std::string path = CacheFolder() + name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        Debug::Log(std::string("error load profile facebook : ") + std::strerror(errno));
+        return nullptr;
+    }
+    // A file that is not ours (not the byte array, or not a picture) counts as a miss; the
+    // loader downloads again and writes over it.
+    auto array = platform::nrbf::ReadByteArray(bytes);
+    if (!array) {
+        Debug::Log("error load profile facebook : " + name + " is not a picture file (" + array.GetError().Describe() + ")");
+        return nullptr;
+    }
+    std::string error;
+    auto picture = platform::DecodeImage(array.Get(), &error, {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
+    if (!picture) {
+        Debug::Log("error load profile facebook : " + name + ": " + error);
+        return nullptr;
+    }
+    return Shared(std::move(*picture));
+}
+
+bool DUXFacebookService::SaveImage(const Picture& picture, const std::string& key) {
+    const std::string name = ImportUrl(key);
+    if (!IsSafeFileName(name)) {
+        Debug::Log("error save profile facebook : the cache name of \"" + key.substr(0, 64) + "\" is not usable");
+        return false;
+    }
+    std::string error;
+    if (!platform::CreateDirectories(CacheFolder(), &error)) {
+        Debug::Log("error save profile facebook : " + error);
+        return false;
+    }
+    auto png = platform::EncodePng(picture);
+    auto file = platform::nrbf::WriteByteArray(png);
+    // Written beside and renamed over: a crash never leaves half a picture under the name.
+    if (!platform::WriteFileAtomic(CacheFolder() + name,
+                                   std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &error)) {
+        Debug::Log("error save profile facebook : " + error);
+        return false;
+    }
+    return true;
+}
+
+void DUXFacebookService::ClearProfilesImageCatch() {
+    std::error_code ec;
+    std::filesystem::remove_all(CacheFolder(), ec);
+    if (ec) Debug::Log("error Clear Catch profile facebook : " + ec.message());
+}
+
+std::optional<Picture> DUXFacebookService::Decode(const std::string& bytes, std::string* error) {
+    return platform::DecodeImage(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error,
+        {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
+}
+
+// ---- the loaders -------------------------------------------------------------------------------
+
+platform::Routine DUXFacebookService::LoadUserImageRoundWithCatch(std::string userId, platform::Image* profilePic) {
+    const std::string key = "profileRound" + userId;
+    Debug::Log("Loading image.....");
+    std::shared_ptr<const Picture> shown = LoadImage(key);
+    if (!shown) {
+        std::optional<Picture> square;
+        if (auto cached = LoadImage("profile" + userId)) {
+            square = *cached;
+        } else {
+            auto request = platform::Http::Get(PictureUrl(userId));
+            co_await platform::WaitFor(request);
+            std::string error;
+            if (request->hasError()) {
+                error = request->error();
+            } else {
+                square = Decode(request->text(), &error);
+            }
+            if (!square) {
+                Debug::Log("Download corrupted");
+                Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
+            }
+        }
+        if (square) {
+            Picture round = CropImageInCircle(*square);
+            SaveImage(round, key);
+            shown = LoadImage(key);
+            // The cache could not keep it (disk full, no rights): the circle is shown all the same.
+            if (!shown) shown = Shared(std::move(round));
+        }
+    }
+    if (shown) {
+        SetPicture(profilePic, shown);
+        Debug::Log("set image success");
+    }
+    Debug::Log("Loading image.....completed");
+}
+
+platform::Routine DUXFacebookService::LoadUserImageWithCatch(std::string userId, platform::Image* profilePic) {
+    const std::string key = "profile" + userId;
+    std::shared_ptr<const Picture> shown = LoadImage(key);
+    if (shown) {
+        Debug::Log("Load catch");
+    } else {
+        auto request = platform::Http::Get(PictureUrl(userId));
+        co_await platform::WaitFor(request);
+        std::string error;
+        std::optional<Picture> square;
+        if (request->hasError())
+            error = request->error();
+        else
+            square = Decode(request->text(), &error);
+        if (!square) {
+            Debug::Log("Download corrupted");
+            Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
+            co_return;
+        }
+        SaveImage(*square, key);
+        shown = Shared(std::move(*square));
+    }
+    SetPicture(profilePic, shown);
+}
+
+platform::Routine DUXFacebookService::LoadUserImage(std::string userId, platform::Image* profilePic) {
+    auto request = platform::Http::Get(PictureUrl(userId));
+    co_await platform::WaitFor(request);
+    // This loader does not look at the download's outcome; what does not decode sets nothing.
+    std::string error;
+    auto picture = Decode(request->text(), &error);
+    if (!picture) {
+        Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
+        co_return;
+    }
+    SetPicture(profilePic, Shared(CropImageInCircle(*picture)));
+}
+
+platform::Routine DUXFacebookService::LoadUserImageNoRound(std::string userId, platform::Image* profilePic) {
+    auto request = platform::Http::Get(PictureUrl(userId));
+    co_await platform::WaitFor(request);
+    std::string error;
+    auto picture = Decode(request->text(), &error);
+    if (!picture) {
+        Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
+        co_return;
+    }
+    SetPicture(profilePic, Shared(std::move(*picture)));
+}

@@ -1,0 +1,124 @@
+#include "online/leaderboard.h"
+
+#include <algorithm>
+
+#include "core/game_system.h"
+#include "online/facebook_service.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/game_object.h"
+#include "platform/net/reachability.h"
+#include "platform/text/utf8.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/grid_layout.h"
+#include "progress/shared_game_data.h"
+
+using platform::Debug;
+
+void KRO_LeaderboartController::Start() {
+    grid_ = content ? content->GetComponent<platform::GridLayout>() : nullptr;
+    GameSystem* context = GameSystem::Instance();
+    if (!context->parsingService) return;
+    std::weak_ptr<bool> alive = alive_;
+    context->parsingService->GetAllPlayers([this, alive](std::optional<std::vector<KRO_Player>> players) {
+        if (alive.expired()) return;
+        Fill(std::move(players));
+    });
+}
+
+std::string KRO_LeaderboartController::ShortName(const std::string& name) {
+    if (platform::text::Utf16Length(name) < 16) return name;
+    // The first 13 UTF-16 units, never half a surrogate pair.
+    std::u32string kept;
+    std::size_t units = 0;
+    for (char32_t c : platform::text::DecodeUtf8(name)) {
+        std::size_t width = c > 0xFFFF ? 2 : 1;
+        if (units + width > 13) break;
+        units += width;
+        kept.push_back(c);
+    }
+    return platform::text::EncodeUtf8(kept) + "...";
+}
+
+bool KRO_LeaderboartController::PicturesLoading() const {
+    for (platform::RoutineHandle handle : pictureLoads_)
+        if (IsRoutineRunning(handle)) return true;
+    return false;
+}
+
+void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> players) {
+    Debug::Log("Done");
+    filled_ = true;
+    listArrived_ = players.has_value();
+    if (!players) {
+        if (defaultItem) defaultItem->SetActive(false);
+        return;
+    }
+    std::stable_sort(players->begin(), players->end(),
+                     [](const KRO_Player& a, const KRO_Player& b) { return a.medal > b.medal; });
+    for (const KRO_Player& p : *players) Debug::Log(KRO_SharedGameData::FormatFloat(p.medal));
+
+    GameSystem* context = GameSystem::Instance();
+    const std::size_t n = players->size();
+    for (std::size_t r = 1; r <= n && defaultItem && content; ++r) {
+        KRO_Player& p = (*players)[r - 1];
+        platform::GameObject* row = r == 1 ? defaultItem : platform::GameObject::Instantiate(*defaultItem, content);
+        row->SetParent(content);
+        row->transform().localScale = {1, 1, 1};
+        auto* item = row->GetComponent<KRO_LeaderboardItem>();
+        if (!item) continue;
+        if (item->txtRank) item->txtRank->SetText("#" + std::to_string(r));
+        p.name = ShortName(p.name.value_or(NAMELESS));
+        if (item->txtName) item->txtName->SetText(*p.name);
+        if (item->txtNumMedal) item->txtNumMedal->SetText(KRO_SharedGameData::FormatFloat(p.medal));
+        platform::Image* picture = item->profilePic ? item->profilePic->GetComponent<platform::Image>() : nullptr;
+        // A row without an id has no picture to fetch; it keeps the template's.
+        if (context->facebookService && p.social_id && picture)
+            if (auto handle = StartRoutine(context->facebookService->LoadUserImageRoundWithCatch(*p.social_id, picture)))
+                pictureLoads_.push_back(handle);
+    }
+    const float cellHeight = grid_ ? grid_->cellSize.y : 0;
+    if (content) {
+        const float count = static_cast<float>(n);
+        content->transform().size.y = cellHeight * count + 10 * count + 20;
+        Debug::Log("Size y: (" + KRO_SharedGameData::FormatFloat(cellHeight) + ")" +
+                   KRO_SharedGameData::FormatFloat(content->transform().size.y));
+    }
+}
+
+void FacebookController::Login() {
+    Debug::Log("login");
+    if (!platform::Network::IsReachable()) {
+        Debug::Log("facebook login: No Internet");
+        return;
+    }
+    DUXFacebookService* service = GameSystem::Instance()->facebookService.get();
+    if (!service) return;
+    service->LoginCompletedCallBack.push_back([this] { LoginCompletedCallBack(); });
+    service->LoginFailCallBack.push_back([this] { LoginFailCallBack(); });
+    service->PerformLogin();
+}
+
+void FacebookController::ShowLeaderboard() {
+    if (canvasLeaderboard) canvasLeaderboard->SetActive(true);
+}
+
+void FacebookController::HideLeaderboard() {
+    if (canvasLeaderboard) canvasLeaderboard->SetActive(false);
+}
+
+void FacebookController::CheckLogin() {
+    DUXFacebookService* service = GameSystem::Instance()->facebookService.get();
+    if (!service || !service->IsUserLogin()) {
+        if (buttonFacebook) buttonFacebook->SetActive(true);
+        if (buttonLeaderboard) buttonLeaderboard->SetActive(false);
+    }
+    KRO_SharedGameData* progress = KRO_SharedGameData::sharedGameData;
+    if (txtNumMedal) txtNumMedal->SetText(KRO_SharedGameData::FormatFloat(progress ? progress->totalMedal : 0));
+}
+
+void FacebookController::LoginCompletedCallBack() {
+    CheckLogin();
+    if (buttonFacebook) buttonFacebook->SetActive(false);
+}
+
+void FacebookController::LoginFailCallBack() { Debug::Log("Login Fail! try again"); }

@@ -1,0 +1,35 @@
+#pragma once
+// Decoding pictures (PNG, JPEG) and encoding them as PNG (or JPEG).
+//
+//   std::string error;
+//   auto picture = platform::DecodeImage(bytes, &error);   // nullopt: error says why
+//
+// Decoding is bounded: the size in the file's header is checked before any pixel is unpacked,
+// so a small file that claims a huge picture (a decompression bomb) is refused cheaply.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/image/picture.h"
+
+namespace platform {
+
+struct DecodeLimits {
+    int maxSide = 4096;                      // width and height each
+    std::size_t maxPixels = 4096u * 4096u;   // width × height
+};
+
+// RGBA8 pixels, row 0 at the top; nullopt (and `error`) for anything that is not a picture of
+// an accepted size.
+std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
+                                   DecodeLimits limits = {});
+// PNG bytes of the picture (empty for an empty or inconsistent picture).
+std::vector<std::uint8_t> EncodePng(const Picture& picture);
+// JPEG bytes (quality 1…100; alpha is dropped).
+std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality = 90);
+
+}  // namespace platform

@@ -1,0 +1,299 @@
+#include "platform/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/engine/engine.h"
+
+namespace platform {
+
+// Owns the multi handle and the running transfers; polled by the engine as a frame service.
+class HttpStack final : public FrameService {
+public:
+    static HttpStack& Get() {
+        static HttpStack stack;
+        return stack;
+    }
+
+    std::shared_ptr<HttpRequest> Start(const std::string& url, const std::string* postBody);
+    void Poll();
+    void Abort(HttpRequest& request, const std::string& error);
+    std::size_t Active() const { return running_.size(); }
+    std::size_t maxReplyBytes = Http::DEFAULT_MAX_REPLY_BYTES;
+
+    void OnFrame() override { Poll(); }
+    void OnEngineShutdown() override {
+        // Nothing outlives the run: every transfer ends, whoever still holds it.
+        for (auto& request : std::vector<std::shared_ptr<HttpRequest>>(running_)) Abort(*request, "aborted");
+        engine_ = nullptr;
+    }
+
+    ~HttpStack() override {
+        for (auto& request : running_) Detach(*request);
+        running_.clear();
+        if (multi_) curl_multi_cleanup(multi_);
+        if (engine_ == Engine::Current() && engine_) engine_->RemoveFrameService(this);
+    }
+
+private:
+    HttpStack() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+    void Detach(HttpRequest& request) {
+        auto* easy = static_cast<CURL*>(request.easy_);
+        if (!easy) return;
+        curl_multi_remove_handle(multi_, easy);
+        curl_easy_cleanup(easy);
+        request.easy_ = nullptr;
+    }
+    void Finish(HttpRequest& request, CURLcode code);
+    void Drop(HttpRequest* request) {
+        std::erase_if(running_, [request](const auto& r) { return r.get() == request; });
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* user);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+
+    CURLM* multi_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::vector<std::shared_ptr<HttpRequest>> running_;
+};
+
+namespace {
+
+const char* ReasonPhrase(long code) {
+    switch (code) {
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 413: return "Payload Too Large";
+        case 414: return "URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 422: return "Unprocessable Entity";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return code < 500 ? "Client Error" : "Server Error";
+    }
+}
+
+std::string TrimLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    return std::string(line);
+}
+
+}  // namespace
+
+size_t HttpStack::OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* request = static_cast<HttpRequest*>(user);
+    const size_t bytes = size * count;
+    const size_t cap = Get().maxReplyBytes;
+    if (request->text_.size() + bytes > cap) {
+        // Returning less than given makes libcurl end the transfer with a write error.
+        request->tooLarge_ = true;
+        return 0;
+    }
+    request->text_.append(data, bytes);
+    return bytes;
+}
+
+size_t HttpStack::OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* request = static_cast<HttpRequest*>(user);
+    const size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line (after a 100 Continue, or a redirect the stack does not follow):
+        // "HTTP/1.1 404 Not Found". HTTP/2 has no reason phrase.
+        request->reason_.clear();
+        request->contentType_.clear();
+        auto first = line.find(' ');
+        if (first != std::string_view::npos) {
+            auto second = line.find(' ', first + 1);
+            if (second != std::string_view::npos) request->reason_ = TrimLine(line.substr(second + 1));
+        }
+    } else if (line.size() > 13) {
+        std::string name(line.substr(0, 13));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "content-type:") request->contentType_ = TrimLine(line.substr(13));
+    }
+    return bytes;
+}
+
+std::shared_ptr<HttpRequest> HttpStack::Start(const std::string& url, const std::string* postBody) {
+    if (Engine* current = Engine::Current(); current && current != engine_) {
+        current->AddFrameService(this);
+        engine_ = current;
+    }
+    if (!multi_) {
+        multi_ = curl_multi_init();
+        // A screen of pictures from one host shares a few connections, as a browser does, instead
+        // of opening one per picture.
+        if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+    }
+
+    auto request = std::make_shared<HttpRequest>();
+    request->url_ = url;
+    CURL* easy = curl_easy_init();
+    if (!multi_ || !easy) {
+        if (easy) curl_easy_cleanup(easy);
+        request->error_ = "the HTTP stack could not start a transfer";
+        request->Finish();
+        return request;
+    }
+    request->easy_ = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpStack::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpStack::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorBuffer_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Addresses come from settings and server replies: plain web requests only, no redirects.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReplyBytes));
+    // A proxy from the environment is used, but never for this machine's own addresses.
+    static const std::string noProxy = [] {
+        std::string list = "localhost,127.0.0.1,::1";
+        for (const char* name : {"no_proxy", "NO_PROXY"})
+            if (const char* value = std::getenv(name); value && *value) return list + "," + value;
+        return list;
+    }();
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+    if (postBody) {
+        request->postBody_ = *postBody;
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->postBody_.c_str());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->postBody_.size()));
+    }
+    if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        request->easy_ = nullptr;
+        request->error_ = curl_multi_strerror(added);
+        request->Finish();
+        return request;
+    }
+    running_.push_back(request);
+    return request;
+}
+
+void HttpStack::Finish(HttpRequest& request, CURLcode code) {
+    auto* easy = static_cast<CURL*>(request.easy_);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    request.responseCode_ = status;
+    if (request.tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+        request.error_ = "reply larger than " + std::to_string(maxReplyBytes) + " bytes";
+        request.text_.clear();
+        request.text_.shrink_to_fit();
+    } else if (code != CURLE_OK) {
+        request.error_ = request.errorBuffer_[0] ? request.errorBuffer_ : curl_easy_strerror(code);
+    } else if (status >= 400) {
+        request.error_ = std::to_string(status) + " " + (request.reason_.empty() ? ReasonPhrase(status) : request.reason_);
+    }
+    Detach(request);
+    request.Finish();
+}
+
+void HttpStack::Abort(HttpRequest& request, const std::string& error) {
+    if (request.isDone()) return;
+    Detach(request);
+    request.error_ = error;
+    request.Finish();
+    Drop(&request);
+}
+
+void HttpStack::Poll() {
+    // Transfers nobody waits for any more (their routine or scene went) are dropped.
+    for (auto& request : std::vector<std::shared_ptr<HttpRequest>>(running_))
+        if (request.use_count() <= 2) Abort(*request, "aborted");  // the copy above and running_
+    if (!multi_ || running_.empty()) return;
+
+    int stillRunning = 0;
+    curl_multi_perform(multi_, &stillRunning);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        void* user = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &user);
+        auto* request = static_cast<HttpRequest*>(user);
+        CURLcode code = message->data.result;
+        // Keep it alive while finishing: Drop releases the stack's reference.
+        auto it = std::find_if(running_.begin(), running_.end(), [request](const auto& r) { return r.get() == request; });
+        if (it == running_.end()) continue;
+        std::shared_ptr<HttpRequest> keep = *it;
+        Finish(*keep, code);
+        Drop(request);
+    }
+}
+
+void HttpRequest::Abort() { HttpStack::Get().Abort(*this, "aborted"); }
+
+std::shared_ptr<HttpRequest> Http::Get(const std::string& url) { return HttpStack::Get().Start(url, nullptr); }
+
+std::shared_ptr<HttpRequest> Http::Post(const std::string& url, const HttpForm& form) {
+    std::string body = EncodeForm(form);
+    return HttpStack::Get().Start(url, &body);
+}
+
+std::string Http::UrlEncode(std::string_view text) {
+    static const char* const HEX = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Http::EncodeForm(const HttpForm& form) {
+    auto encode = [](std::string_view text) {
+        std::string encoded = UrlEncode(text);
+        // Form encoding writes a space as "+".
+        std::string out;
+        out.reserve(encoded.size());
+        for (std::size_t i = 0; i < encoded.size(); ++i) {
+            if (encoded.compare(i, 3, "%20") == 0) {
+                out += '+';
+                i += 2;
+            } else {
+                out += encoded[i];
+            }
+        }
+        return out;
+    };
+    std::string body;
+    for (const auto& [name, value] : form) {
+        if (!body.empty()) body += '&';
+        body += encode(name);
+        body += '=';
+        body += encode(value);
+    }
+    return body;
+}
+
+void Http::SetMaxReplyBytes(std::size_t bytes) { HttpStack::Get().maxReplyBytes = bytes > 0 ? bytes : DEFAULT_MAX_REPLY_BYTES; }
+std::size_t Http::MaxReplyBytes() { return HttpStack::Get().maxReplyBytes; }
+std::size_t Http::ActiveRequests() { return HttpStack::Get().Active(); }
+void Http::Poll() { HttpStack::Get().Poll(); }
+
+}  // namespace platform

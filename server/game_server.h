@@ -1,0 +1,48 @@
+#pragma once
+// The reference game server's HTTP side: the three game paths under "/games/mirrowen/api/" and
+// a picture route standing in for the social network's picture address.
+//
+//   GameServer server(*store, {});
+//   int port = server.Bind("127.0.0.1", 0, &error);   // 0: any free port
+//   server.Serve();                                    // until Stop(), from any thread
+//
+//   POST login.php            method=login  social_id name      -> {"code":200,"data":{…,"data":"1|2|3"}}
+//                             method=update social_id data      -> {"code":200}
+//   GET  get_all_players.php                                    -> [{"social_id","name","data"}, …] best first
+//   POST get_all_players.php  method=getUserGlobalRankMatchingId user_id -> {"code":200,"rank":N,…}
+//   GET  /graph/<id>/picture?type=small|normal|large[&format=jpeg]   -> a PNG (or JPEG) identicon
+//
+// Bad input is answered with 400 and {"code":400,"message":why}; an unknown player with 404.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "server/player_store.h"
+
+struct GameServerOptions {
+    std::size_t maxPlayers = 100;   // the longest player list the server sends
+    int threads = 64;               // connections served at once
+};
+
+class GameServer {
+public:
+    GameServer(PlayerStore& store, GameServerOptions options);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Binds the address; returns the port (the chosen one for port 0) or -1 with `error`.
+    int Bind(const std::string& host, int port, std::string* error);
+    // Answers requests until Stop(); returns false when it could not serve.
+    bool Serve();
+    void Stop();
+    bool running() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// "HOST:PORT", "[v6]:PORT" or ":PORT" (loopback); false for anything else.
+bool ParseListenAddress(const std::string& text, std::string* host, int* port);

@@ -1,0 +1,235 @@
+// The players in a SQLite file: write-ahead log (readers never wait for the writer, and a crash
+// of the server keeps every committed change), prepared statements with bound parameters.
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "server/connection_pool.h"
+#include "server/player_store.h"
+#include "server/record_rules.h"
+
+namespace {
+
+const char* const SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS players (
+    social_id TEXT PRIMARY KEY,
+    name      TEXT NOT NULL,
+    data      TEXT NOT NULL,
+    medal     REAL NOT NULL,
+    score     REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS players_best ON players (medal DESC, score DESC, social_id);
+)sql";
+
+const char* const SQL_LOGIN =
+    "INSERT INTO players (social_id, name, data, medal, score) VALUES (?1, ?2, '0|0|1', 0, 0) "
+    "ON CONFLICT (social_id) DO UPDATE SET name = excluded.name RETURNING social_id, name, data";
+const char* const SQL_UPDATE = "UPDATE players SET data = ?2, medal = ?3, score = ?4 WHERE social_id = ?1";
+const char* const SQL_BEST =
+    "SELECT social_id, name, data FROM players ORDER BY medal DESC, score DESC, social_id LIMIT ?1";
+const char* const SQL_FIND = "SELECT social_id, name, data, medal, score FROM players WHERE social_id = ?1";
+const char* const SQL_RANK =
+    "SELECT COUNT(*) FROM players WHERE medal > ?1 OR (medal = ?1 AND score > ?2) "
+    "OR (medal = ?1 AND score = ?2 AND social_id < ?3)";
+const char* const SQL_PUT =
+    "INSERT INTO players (social_id, name, data, medal, score) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT (social_id) DO UPDATE SET name = excluded.name, data = excluded.data, "
+    "medal = excluded.medal, score = excluded.score";
+const char* const SQL_COUNT = "SELECT COUNT(*) FROM players";
+
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+struct Connection {
+    sqlite3* db = nullptr;
+    Statement login, update, best, find, rank, put, count;
+    ~Connection() {
+        // Statements first: the handle only closes once they are finalised.
+        for (Statement* st : {&login, &update, &best, &find, &rank, &put, &count}) {
+            sqlite3_finalize(st->s);
+            st->s = nullptr;
+        }
+        sqlite3_close(db);
+    }
+};
+
+std::string Text(sqlite3_stmt* s, int column) {
+    const unsigned char* t = sqlite3_column_text(s, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+             : std::string();
+}
+
+void Bind(sqlite3_stmt* s, int index, const std::string& text) {
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Resets a statement when the call using it ends, whichever way.
+struct Use {
+    sqlite3_stmt* s;
+    explicit Use(Statement& st) : s(st.s) {}
+    ~Use() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+class SqliteStore final : public PlayerStore {
+public:
+    bool Open(const std::string& path, int connections, std::string* error) {
+        for (int i = 0; i < connections; ++i) {
+            auto c = std::make_unique<Connection>();
+            if (sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                return Fail(c->db, error);
+            sqlite3_busy_timeout(c->db, 10000);
+            if (i == 0) {
+                // WAL keeps committed transactions through a crash of the process; NORMAL syncs at
+                // checkpoints, so only a power loss could cost the last ones.
+                if (sqlite3_exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                                 nullptr) != SQLITE_OK ||
+                    sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK)
+                    return Fail(c->db, error);
+            } else if (sqlite3_exec(c->db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                return Fail(c->db, error);
+            }
+            struct {
+                Statement* st;
+                const char* sql;
+            } statements[] = {{&c->login, SQL_LOGIN}, {&c->update, SQL_UPDATE}, {&c->best, SQL_BEST},
+                              {&c->find, SQL_FIND},   {&c->rank, SQL_RANK},     {&c->put, SQL_PUT},
+                              {&c->count, SQL_COUNT}};
+            for (auto& [st, sql] : statements)
+                if (sqlite3_prepare_v3(c->db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st->s, nullptr) != SQLITE_OK)
+                    return Fail(c->db, error);
+            pool_.Add(std::move(c));
+        }
+        return true;
+    }
+
+    std::optional<PlayerRecord> Login(const std::string& socialId, const std::string& name, std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->login);
+        Bind(use.s, 1, socialId);
+        Bind(use.s, 2, name);
+        if (sqlite3_step(use.s) != SQLITE_ROW) return Failed<PlayerRecord>(*c, error);
+        PlayerRecord record{Text(use.s, 0), Text(use.s, 1), Text(use.s, 2)};
+        if (sqlite3_step(use.s) != SQLITE_DONE) return Failed<PlayerRecord>(*c, error);
+        return record;
+    }
+
+    UpdateResult Update(const std::string& socialId, const std::string& data, double medal, double score,
+                        std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->update);
+        Bind(use.s, 1, socialId);
+        Bind(use.s, 2, data);
+        sqlite3_bind_double(use.s, 3, medal);
+        sqlite3_bind_double(use.s, 4, score);
+        if (sqlite3_step(use.s) != SQLITE_DONE) {
+            SetError(*c, error);
+            return UpdateResult::Failed;
+        }
+        return sqlite3_changes(c->db) > 0 ? UpdateResult::Stored : UpdateResult::UnknownPlayer;
+    }
+
+    std::optional<std::vector<PlayerRecord>> Best(std::size_t limit, std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->best);
+        sqlite3_bind_int64(use.s, 1, static_cast<sqlite3_int64>(limit));
+        std::vector<PlayerRecord> out;
+        int step;
+        while ((step = sqlite3_step(use.s)) == SQLITE_ROW) out.push_back({Text(use.s, 0), Text(use.s, 1), Text(use.s, 2)});
+        if (step != SQLITE_DONE) return Failed<std::vector<PlayerRecord>>(*c, error);
+        return out;
+    }
+
+    std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId, std::string* error) override {
+        auto c = pool_.Take();
+        // One read transaction, so the count sees the same list the player was found in.
+        sqlite3_exec(c->db, "BEGIN", nullptr, nullptr, nullptr);
+        struct End {
+            sqlite3* db;
+            ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+        } end{c->db};
+        PlayerRank rank;
+        double medal = 0, score = 0;
+        {
+            Use use(c->find);
+            Bind(use.s, 1, socialId);
+            int step = sqlite3_step(use.s);
+            if (step == SQLITE_DONE) return std::optional<PlayerRank>();
+            if (step != SQLITE_ROW) return Failed<std::optional<PlayerRank>>(*c, error);
+            rank.player = {Text(use.s, 0), Text(use.s, 1), Text(use.s, 2)};
+            medal = sqlite3_column_double(use.s, 3);
+            score = sqlite3_column_double(use.s, 4);
+        }
+        Use use(c->rank);
+        sqlite3_bind_double(use.s, 1, medal);
+        sqlite3_bind_double(use.s, 2, score);
+        Bind(use.s, 3, socialId);
+        if (sqlite3_step(use.s) != SQLITE_ROW) return Failed<std::optional<PlayerRank>>(*c, error);
+        rank.rank = sqlite3_column_int64(use.s, 0) + 1;
+        return std::optional<PlayerRank>(rank);
+    }
+
+    bool Put(const std::vector<PlayerRecord>& players, std::string* error) override {
+        auto c = pool_.Take();
+        if (sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            SetError(*c, error);
+            return false;
+        }
+        for (const PlayerRecord& p : players) {
+            Use use(c->put);
+            Bind(use.s, 1, p.social_id);
+            Bind(use.s, 2, p.name);
+            Bind(use.s, 3, p.data);
+            sqlite3_bind_double(use.s, 4, RecordMedal(p.data));
+            sqlite3_bind_double(use.s, 5, RecordScore(p.data));
+            if (sqlite3_step(use.s) != SQLITE_DONE) {
+                SetError(*c, error);
+                sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return false;
+            }
+        }
+        if (sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            SetError(*c, error);
+            sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<long long> Count(std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->count);
+        if (sqlite3_step(use.s) != SQLITE_ROW) return Failed<long long>(*c, error);
+        return sqlite3_column_int64(use.s, 0);
+    }
+
+private:
+    static bool Fail(sqlite3* db, std::string* error) {
+        if (error) *error = std::string("sqlite: ") + (db ? sqlite3_errmsg(db) : "cannot open the database");
+        return false;
+    }
+    static void SetError(Connection& c, std::string* error) {
+        if (error) *error = std::string("sqlite: ") + sqlite3_errmsg(c.db);
+    }
+    template <class T>
+    static std::optional<T> Failed(Connection& c, std::string* error) {
+        SetError(c, error);
+        return std::nullopt;
+    }
+
+    ConnectionPool<Connection> pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string* error, int connections) {
+    auto store = std::make_unique<SqliteStore>();
+    if (!store->Open(path, connections < 1 ? 1 : connections, error)) return nullptr;
+    return store;
+}
