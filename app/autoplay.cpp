@@ -1,6 +1,8 @@
 #include "app/autoplay.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "platform/store/data_folder.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
+#include "app/window_run.h"
 #include "scenes/round_player.h"
 
 namespace {
@@ -77,7 +80,8 @@ void PrintOutcome(std::FILE* out, const Velunor::RoundOutcome& outcome) {
 int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
     const bool khmer = options.lang != "en";
     const int level = options.level.value_or(1);
-    platform::HeadlessHost host;
+    std::optional<platform::HeadlessHost> own;
+    platform::HeadlessHost& host = options.host ? *options.host : own.emplace();
     if (options.seed) platform::Random::InitState(*options.seed);
 
     std::string error;
@@ -97,7 +101,8 @@ int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
 
 int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
     const bool khmer = options.lang != "en";
-    platform::HeadlessHost host;
+    std::optional<platform::HeadlessHost> own;
+    platform::HeadlessHost& host = options.host ? *options.host : own.emplace();
     if (options.seed) platform::Random::InitState(*options.seed);
     Velunor::GameFlowPlayer flow(host, khmer);
 
@@ -158,8 +163,11 @@ int PrintLevelWords(const AutoplayOptions& options, std::FILE* out) {
 struct CommandLine {
     AutoplayOptions play;
     bool stagesGiven = false;
+    bool autoplayGiven = false;
     bool words = false;
     bool help = false;
+    bool headless = false;
+    WindowOptions window;
     std::optional<std::string> dataDir;
     std::optional<std::string> resources;
     std::optional<std::string> ads;
@@ -190,7 +198,17 @@ CommandLine Parse(const std::vector<std::string>& args) {
         };
         int n = 0;
         if (a == "--headless") {
-            // The only way the game runs until it has a window.
+            c.headless = true;
+        } else if (a == "--window") {
+            if (!value()) break;
+            int w = 0, h = 0;
+            char rest = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 90 || h < 160 || w > 16384 || h > 16384)
+                c.error = "--window takes a size WIDTHxHEIGHT, e.g. 540x960";
+            c.window.width = w;
+            c.window.height = h;
+        } else if (a == "--screenshots") {
+            if (value()) c.window.screenshotDir = v;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
         } else if (a == "--words") {
@@ -200,6 +218,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (v != "km" && v != "en") c.error = "--lang takes km or en";
             c.play.lang = v;
         } else if (a == "--autoplay") {
+            c.autoplayGiven = true;
             // The count is optional: alone it keeps the default, and "--level N --autoplay"
             // plays that one stage.
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
@@ -243,11 +262,15 @@ CommandLine Parse(const std::vector<std::string>& args) {
 void Usage(std::FILE* to) {
     std::fprintf(
         to,
-        "usage: velunor [--headless] [--lang km|en] [--autoplay [N] | --level N [--autoplay] [--words]]\n"
+        "usage: velunor [--headless | --window WxH] [--screenshots DIR] [--lang km|en]\n"
+        "               [--autoplay [N] | --level N [--autoplay] [--words]]\n"
         "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
         "               [--network on|off|auto]\n"
-        "  There is no window yet: the game runs headless, played by a bot that taps what a\n"
-        "  player taps. It starts at the loading screen, picks the language on its panel and\n"
+        "  With a display the game opens its window and you play it (mouse, touch or keys);\n"
+        "  with --autoplay or --level the bot plays in the window. --window sets its size,\n"
+        "  --screenshots writes a PNG of every screen the run passes. --headless, or no\n"
+        "  display, runs without a window:\n"
+        "  the game is played by a bot that taps what a player taps. It starts at the loading screen, picks the language on its panel and\n"
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
         "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
         "  the back key twice (exit code 0; 3 when a screen it waits for does not come).\n"
@@ -290,5 +313,20 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
 
     c.play.out = out;
     if (c.words) return PrintLevelWords(c.play, out);
+    if (!c.headless) {
+        std::string why;
+        if (WindowAvailable(&why)) {
+            if (!c.stagesGiven && !c.play.level && !c.autoplayGiven) return RunWindowGame(c.window) == 0 ? EXIT_DONE : EXIT_STUCK;
+            return RunInWindow(
+                c.window,
+                [&](platform::HeadlessHost& host) {
+                    AutoplayOptions play = c.play;
+                    play.host = &host;
+                    return RunAutoplay(play);
+                },
+                EXIT_STUCK);
+        }
+        std::fprintf(err, "velunor: no window (%s): the bot plays headless\n", why.c_str());
+    }
     return RunAutoplay(c.play);
 }

@@ -39,6 +39,7 @@ enum class FontRole {
     Ui,           // Latin interface text and digits
     LegacyKhmer,  // text in the 8-bit legacy Khmer font code, converted for display
     UnicodeKhmer, // Unicode Khmer (toasts, digits)
+    Icon,         // one icon of the icon font, its code point as UTF-8
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -54,6 +55,8 @@ public:
     FontRole font = FontRole::Ui;
     float fontSize = 48;
     TextAlign align = TextAlign::Center;
+    // Unicode drawn in place of the legacy text when not empty (a Khmer tile's slice of its word).
+    std::string displayText;
 
 private:
     std::string text_;
