@@ -17,6 +17,7 @@
 #include "round/vln_words.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
+#include "scenes/style.h"
 #include "scenes/synth_clips.h"
 #include "screens/load_level.h"
 #include "screens/select_button.h"
@@ -36,16 +37,17 @@ namespace {
 
 // ---- look ---------------------------------------------------------------------------------------
 
-const Color BACKGROUND{0.07f, 0.11f, 0.24f, 1};
-const Color PANEL_SHADE{0.02f, 0.03f, 0.08f, 0.86f};
-const Color CARD{0.13f, 0.19f, 0.38f, 1};
-const Color TILE{0.99f, 0.86f, 0.47f, 1};
-const Color TILE_TEXT{0.16f, 0.10f, 0.05f, 1};
-const Color TEXT{1, 1, 1, 1};
-const Color ACCENT{1.0f, 0.62f, 0.20f, 1};
-const Color ICE{0.62f, 0.88f, 1.0f, 0.85f};
-const Color BUTTON{0.22f, 0.55f, 0.95f, 1};
-const Color BUTTON_CLOSE{0.55f, 0.58f, 0.66f, 1};
+// The palette is the game's style (scenes/style.h).
+const Color BACKGROUND = style::BACKGROUND;
+const Color PANEL_SHADE = style::PANEL_SHADE;
+const Color CARD = style::CARD;
+const Color TILE = style::TILE_EDGE;
+const Color TILE_TEXT = style::TILE_TEXT;
+const Color TEXT = style::TEXT;
+const Color ACCENT = style::ACCENT;
+const Color ICE = style::ICE;
+const Color BUTTON = style::BUTTON;
+const Color BUTTON_CLOSE = style::BUTTON_QUIET;
 
 constexpr float CANVAS_WIDTH = 1080;
 constexpr float CANVAS_HEIGHT = 1920;
@@ -91,8 +93,10 @@ struct SceneTexts {
     const char* offerIce = "Watch a video for 3 ice boosters?";
     const char* offerHand = "Watch a video for 3 hand boosters?";
     const char* offerGift = "Free gift: watch a video for 3 of each booster!";
-    const char* hint = "?";
+    const char* hint = "HINT";
     const char* answer = "ANSWER";
+    const char* handCaption = "HAND";
+    const char* iceCaption = "ICE";
 };
 
 SceneTexts KhmerTexts() {
@@ -112,6 +116,9 @@ SceneTexts KhmerTexts() {
     t.menu = "ម៉ឺនុយ";
     t.watch = "មើលវីដេអូ";
     t.close = "បិទ";
+    t.hint = "ជំនួយ";
+    t.handCaption = "ដៃ";
+    t.iceCaption = "ទឹកកក";
     t.offerIce = "មើលវីដេអូដើម្បីទទួលបានទឹកកក ៣";
     t.offerHand = "មើលវីដេអូដើម្បីទទួលបានដៃជំនួយ ៣";
     t.offerGift = "អំណោយ៖ មើលវីដេអូដើម្បីទទួលបានជំនួយទាំងពីរ ៣";
@@ -188,7 +195,26 @@ GameObject* ButtonNode(const std::string& name, GameObject* parent, Vec3 at, Vec
     AddImage(o, color, platform::Image::Shape::RoundedRect);
     auto* button = o->AddComponent<platform::Button>();
     if (onClick) button->onClick.Subscribe(std::move(onClick));
-    LabelNode("Label", o, {0, 0, 0}, size, caption, 44, font);
+    LabelNode("Label", o, {0, 0, 0}, size, caption, 44, font, style::TextOn(color));
+    return o;
+}
+
+// A square button with an icon and, under it, a small caption.
+GameObject* IconButton(const std::string& name, GameObject* parent, Vec3 at, float size, const char* glyph,
+                       const std::string& caption, platform::FontRole font, Color color,
+                       std::function<void()> onClick) {
+    GameObject* o = ButtonNode(name, parent, at, {size, size}, caption, font, color, std::move(onClick));
+    Color ink = style::TextOn(color);
+    if (caption.empty()) {
+        o->FindChild("Label")->SetActive(false);
+        style::IconNode(o, glyph, {0, 0, 0}, size * 0.5f, ink);
+        return o;
+    }
+    GameObject* label = o->FindChild("Label");
+    label->transform().localPosition = {0, -size * 0.3f, 0};
+    label->transform().size = {size * 0.92f, size * 0.3f};
+    label->GetComponent<platform::Label>()->fontSize = size * 0.16f;
+    style::IconNode(o, glyph, {0, size * 0.1f, 0}, size * 0.4f, ink);
     return o;
 }
 
@@ -277,7 +303,7 @@ void BuildRound(const SceneTexts& t) {
 
     // Behind the board.
     GameObject* starBurst = Node("StarBurst", canvas, {0, 140, 0}, {980, 980});
-    AddImage(starBurst, {1.0f, 0.93f, 0.55f, 0.9f}, platform::Image::Shape::Star, false);
+    AddImage(starBurst, style::BACKGROUND_GLOW, platform::Image::Shape::Star, false);
 
     // Top bar: stage, word number, medals, pause.
     LabelNode("LevelText", canvas, {-390, 860, 0}, {280, 140}, t.levelPrefix, 44, t.uiFont);
@@ -287,9 +313,9 @@ void BuildRound(const SceneTexts& t) {
             platform::AnimationClip::Tween::Pop);
     GameObject* medal = Node("MedalIcon", canvas, {290, 860, 0}, {110, 110});
     AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
-    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui, TILE_TEXT);
+    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui, style::TextOn(ACCENT));
     // Like the pause key: nothing to pause once the round has ended.
-    GameObject* pause = ButtonNode("ButtonPause", canvas, {450, 860, 0}, {110, 110}, "II",
+    GameObject* pause = IconButton("ButtonPause", canvas, {450, 860, 0}, 110, style::icon::PAUSE, "",
                                    platform::FontRole::Ui, BUTTON_CLOSE, [controller] {
                                        if (!controller->isGameOver) controller->Pause(true);
                                    });
@@ -313,7 +339,7 @@ void BuildRound(const SceneTexts& t) {
 
     // The gift offer sits next to the countdown, where the player looks.
     GameObject* gift =
-        ButtonNode("ButtonGift", canvas, {330, 560, 0}, {150, 150}, "GIFT", platform::FontRole::Ui,
+        IconButton("ButtonGift", canvas, {330, 560, 0}, 150, style::icon::GIFT, "", platform::FontRole::Ui,
                    ACCENT, [controller] { controller->ShowVideoCanvasForGift(); });
     menus::AddClickSound(gift, sound);
     gift->SetActive(false);
@@ -328,6 +354,10 @@ void BuildRound(const SceneTexts& t) {
 
     GameObject* letter = Node("Letter", grid, {0, 0, 0}, {CELL, CELL});
     AddImage(letter, TILE, platform::Image::Shape::RoundedRect);
+    // Raised: the tile's own image is its edge, the face sits a little above it.
+    GameObject* face = Node("Face", letter, {0, 5, 0}, {CELL - 8, CELL - 14});
+    letter->AddComponent<style::TileLook>()->face =
+        AddImage(face, style::TILE_FACE, platform::Image::Shape::RoundedRect, false);
     // Untappable until the spawn clip has played; the round enables each tile after it.
     auto* tileButton = letter->AddComponent<platform::Button>();
     tileButton->interactable = false;
@@ -359,21 +389,24 @@ void BuildRound(const SceneTexts& t) {
     const float row = -700;
     const float step = t.khmer ? 300 : 260;
     const float left = t.khmer ? -step : -1.5f * step;
-    GameObject* joker = ButtonNode("ButtonJoker", canvas, {left, row, 0}, {220, 220}, "HAND",
-                                   platform::FontRole::Ui, BUTTON, nullptr);
-    LabelNode("Count", joker, {80, 80, 0}, {70, 70}, "", 36, platform::FontRole::Ui, ACCENT)
-        ->AddComponent<BoosterCountLabel>()
-        ->hand = true;
-    GameObject* freeze = ButtonNode("ButtonPauseTimer", canvas, {left + step, row, 0}, {220, 220},
-                                    "ICE", platform::FontRole::Ui, BUTTON, nullptr);
-    LabelNode("Count", freeze, {80, 80, 0}, {70, 70}, "", 36, platform::FontRole::Ui, ACCENT)
-        ->AddComponent<BoosterCountLabel>()
-        ->hand = false;
-    ButtonNode("ButtonHint", canvas, {left + 2 * step, row, 0}, {220, 220}, t.hint,
-               platform::FontRole::Ui, BUTTON, nullptr);
+    auto countBadge = [](GameObject* button, bool hand) {
+        GameObject* badge = Node("CountBadge", button, {85, 85, 0}, {76, 76});
+        AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
+        LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36, platform::FontRole::Ui, style::TextOn(ACCENT))
+            ->AddComponent<BoosterCountLabel>()
+            ->hand = hand;
+    };
+    GameObject* joker = IconButton("ButtonJoker", canvas, {left, row, 0}, 220, style::icon::HAND, t.handCaption,
+                                   t.uiFont, BUTTON, nullptr);
+    countBadge(joker, true);
+    GameObject* freeze = IconButton("ButtonPauseTimer", canvas, {left + step, row, 0}, 220, style::icon::ICE,
+                                    t.iceCaption, t.uiFont, BUTTON, nullptr);
+    countBadge(freeze, false);
+    IconButton("ButtonHint", canvas, {left + 2 * step, row, 0}, 220, style::icon::HINT, t.hint, t.uiFont, BUTTON,
+               nullptr);
     if (!t.khmer)
-        ButtonNode("ButtonAnswer", canvas, {left + 3 * step, row, 0}, {220, 220}, t.answer,
-                   platform::FontRole::Ui, BUTTON, nullptr);
+        IconButton("ButtonAnswer", canvas, {left + 3 * step, row, 0}, 220, style::icon::ANSWER, t.answer,
+                   t.uiFont, BUTTON, nullptr);
 
     // The ice effect, cloned where the countdown is when a freeze ends.
     GameObject* iceEffect = Node("IceExplosion", canvas, {0, 620, 0}, {420, 420});
@@ -390,7 +423,7 @@ void BuildRound(const SceneTexts& t) {
 
     GameObject* startCanvas = Panel("StartCanvas", canvas, true);
     LabelNode("Title", startCanvas, {0, 200, 0}, {900, 200}, t.start, 64, t.uiFont);
-    GameObject* start = ButtonNode("ButtonStart", startCanvas, {0, -100, 0}, {420, 160}, "▶",
+    GameObject* start = IconButton("ButtonStart", startCanvas, {0, -100, 0}, 200, style::icon::PLAY, "",
                                    platform::FontRole::Ui, ACCENT, [controller, startCanvas] {
                                        startCanvas->SetActive(false);
                                        controller->Unpause();

@@ -32,6 +32,8 @@ float Contrast(Color a, Color b) {
     return (la + 0.05f) / (lb + 0.05f);
 }
 
+Color TextOn(Color face) { return Contrast(TEXT, face) >= Contrast(TEXT_DARK, face) ? TEXT : TEXT_DARK; }
+
 platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, platform::Vec3 at, float size,
                                Color color) {
     platform::GameObject* o = platform::GameObject::Create("Icon", parent);

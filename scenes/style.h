@@ -49,6 +49,8 @@ inline constexpr Color FOCUS{1, 1, 1, 0.85f};
 
 // Relative-luminance contrast of two opaque colours (1…21).
 float Contrast(Color a, Color b);
+// White or dark text, whichever reads better on `face`.
+Color TextOn(Color face);
 
 // Icons of the icon font, as UTF-8.
 namespace icon {

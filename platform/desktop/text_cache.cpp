@@ -66,6 +66,9 @@ TTF_Font* TextCache::Font(FontRole role, int pixelSize) {
         // is unaffected.
         TTF_SetFontScriptName(font, "Khmr");
     }
+    // Light hinting with subpixel positions keeps the shaped advances (whole-pixel hinting
+    // widens Khmer clusters by a pixel each).
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
     fonts_[key] = font;
     return font;
 }

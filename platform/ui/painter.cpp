@@ -1,10 +1,12 @@
 #include "platform/ui/painter.h"
 
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/image/picture.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
@@ -65,6 +67,16 @@ const std::string& Converted(const std::string& legacy) {
     return it->second;
 }
 
+std::optional<Color> UniformColor(const Picture& p) {
+    constexpr int MAX_PIXELS = 256;  // only small swatches are looked at
+    if (p.width <= 0 || p.height <= 0 || p.width * p.height > MAX_PIXELS ||
+        p.rgba.size() != static_cast<std::size_t>(p.width) * p.height * 4)
+        return std::nullopt;
+    for (std::size_t i = 4; i < p.rgba.size(); ++i)
+        if (p.rgba[i] != p.rgba[i % 4]) return std::nullopt;
+    return Color::FromBytes(p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]);
+}
+
 class Painter {
   public:
     Painter(DrawTarget& target, const PaintStyle& style) : target_(target), style_(style) {
@@ -88,7 +100,7 @@ class Painter {
         target_.BeginObject(o);
         if (&o == focused_ && o.GetComponent<Button>()) {
             DrawBox ring = box;
-            ring.size = {box.size.x + 28, box.size.y + 28};
+            ring.size = {box.size.x + 16, box.size.y + 16};
             target_.FillRoundedRect(ring, style_.focus);
         }
         if (auto* image = o.GetComponent<Image>(); image && image->enabled()) DrawImage(*image, box);
@@ -106,9 +118,16 @@ class Painter {
         if (image.color.a <= 0) return;
         float fill = image.fillAmount();
         if (fill <= 0) return;
+        Color color = image.color;
         if (image.sprite) {
-            target_.DrawPicture(*image.sprite, box, image.color, fill);
-            return;
+            // A picture of one colour over a shape is that shape in that colour (menus tint
+            // such pictures); any other picture is drawn as it is.
+            std::optional<Color> solid = UniformColor(*image.sprite);
+            if (!solid || image.shape == Image::Shape::Rect) {
+                target_.DrawPicture(*image.sprite, box, image.color, fill);
+                return;
+            }
+            color = {color.r * solid->r, color.g * solid->g, color.b * solid->b, color.a * solid->a};
         }
         auto keepLeft = [&] {
             // The horizontal fill keeps the left part, measured along the box's own x axis.
@@ -120,11 +139,11 @@ class Painter {
             box.size.x *= fill;
         };
         switch (image.shape) {
-            case Image::Shape::Rect: keepLeft(); target_.FillRect(box, image.color); break;
-            case Image::Shape::RoundedRect: keepLeft(); target_.FillRoundedRect(box, image.color); break;
-            case Image::Shape::Circle: target_.FillCircle(box, image.color, fill); break;
-            case Image::Shape::Ring: target_.FillRing(box, image.color, fill); break;
-            case Image::Shape::Star: target_.FillStar(box, image.color); break;
+            case Image::Shape::Rect: keepLeft(); target_.FillRect(box, color); break;
+            case Image::Shape::RoundedRect: keepLeft(); target_.FillRoundedRect(box, color); break;
+            case Image::Shape::Circle: target_.FillCircle(box, color, fill); break;
+            case Image::Shape::Ring: target_.FillRing(box, color, fill); break;
+            case Image::Shape::Star: target_.FillStar(box, color); break;
         }
     }
 
