@@ -54,14 +54,12 @@ void TileLook::Update() {
     auto* edge = tile->GetComponent<platform::Image>();
     auto* animation = tile->GetComponent<platform::Animation>();
     auto* letter = tile->GetComponent<KRO_Letter>();
-    platform::GameObject* text = tile->FindChild("Text");
-    auto* label = text ? text->GetComponent<platform::Label>() : nullptr;
     const std::string clip = animation && animation->isPlaying() ? animation->currentClip() : std::string();
 
     Color faceColor = TILE_FACE, edgeColor = TILE_EDGE;
     if (clip == "LetterCorrect") {
         faceColor = TILE_CORRECT;
-        edgeColor = TILE_REVEALED_EDGE;
+        edgeColor = TILE_CORRECT_EDGE;
     } else if (clip == "LetterSelect") {
         faceColor = TILE_SELECTED;
         edgeColor = TILE_SELECTED_EDGE;
@@ -76,7 +74,6 @@ void TileLook::Update() {
         edge->color = edgeColor;
     }
     if (face) face->color = faceColor;
-    if (label) label->color = {TILE_TEXT.r, TILE_TEXT.g, TILE_TEXT.b, label->color.a};
 }
 
 platform::PaintStyle Paint() {

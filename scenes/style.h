@@ -36,14 +36,17 @@ inline constexpr Color ACCENT{1.0f, 0.72f, 0.22f, 1};
 inline constexpr Color TEXT{1, 1, 1, 1};
 inline constexpr Color TEXT_DARK{0.12f, 0.08f, 0.03f, 1};
 inline constexpr Color ICE{0.62f, 0.88f, 1.0f, 0.85f};
-// Tiles: a cream face on a darker edge; selected turns sky blue, revealed mint, correct green.
+// Tiles: a cream face on a darker edge; selected turns sky blue, correct green. A revealed
+// (joker) piece is written in cyan by the round, so its face turns a deep teal.
 inline constexpr Color TILE_FACE{1.0f, 0.93f, 0.74f, 1};
 inline constexpr Color TILE_EDGE{0.78f, 0.58f, 0.30f, 1};
 inline constexpr Color TILE_SELECTED{0.55f, 0.85f, 1.0f, 1};
 inline constexpr Color TILE_SELECTED_EDGE{0.13f, 0.45f, 0.75f, 1};
-inline constexpr Color TILE_REVEALED{0.72f, 0.95f, 0.80f, 1};
-inline constexpr Color TILE_REVEALED_EDGE{0.22f, 0.58f, 0.38f, 1};
+inline constexpr Color TILE_REVEALED{0.04f, 0.22f, 0.30f, 1};
+inline constexpr Color TILE_REVEALED_EDGE{0.02f, 0.12f, 0.17f, 1};
+inline constexpr Color TILE_REVEALED_TEXT{0, 234.0f / 255.0f, 1, 1};  // the round's cyan
 inline constexpr Color TILE_CORRECT{0.45f, 0.88f, 0.45f, 1};
+inline constexpr Color TILE_CORRECT_EDGE{0.18f, 0.52f, 0.22f, 1};
 inline constexpr Color TILE_TEXT{0.14f, 0.09f, 0.04f, 1};
 inline constexpr Color FOCUS{1, 1, 1, 0.85f};
 

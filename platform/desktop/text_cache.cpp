@@ -54,22 +54,35 @@ void TextCache::Clear() {
 }
 
 TTF_Font* TextCache::Font(FontRole role, int pixelSize) {
-    auto key = std::make_pair(RoleIndex(role), pixelSize);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    const std::string& file = role == FontRole::Icon ? files_.icon : role == FontRole::Ui ? files_.ui : files_.khmer;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font && role == FontRole::Ui) font = TTF_OpenFont(files_.khmer.c_str(), pixelSize);
-    if (!font) {
-        Debug::Log("text: cannot open " + file + ": " + TTF_GetError());
-    } else if (role != FontRole::Icon && (role != FontRole::Ui || files_.uiIsKhmer)) {
-        // HarfBuzz shapes Khmer clusters only with the script named; Latin in the same face
-        // is unaffected.
-        TTF_SetFontScriptName(font, "Khmr");
+    // One face per role, resized for each text: opening a face (and its shaping tables) costs
+    // far more than changing its size, and rendered text is cached anyway.
+    auto key = std::make_pair(RoleIndex(role), 0);
+    TTF_Font* font = nullptr;
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        font = it->second;
+    } else {
+        const std::string& file =
+            role == FontRole::Icon ? files_.icon : role == FontRole::Ui ? files_.ui : files_.khmer;
+        font = TTF_OpenFont(file.c_str(), pixelSize);
+        if (!font && role == FontRole::Ui) font = TTF_OpenFont(files_.khmer.c_str(), pixelSize);
+        if (!font) {
+            Debug::Log("text: cannot open " + file + ": " + TTF_GetError());
+        } else {
+            // HarfBuzz shapes Khmer clusters only with the script named; Latin in the same face
+            // is unaffected.
+            if (role != FontRole::Icon && (role != FontRole::Ui || files_.uiIsKhmer))
+                TTF_SetFontScriptName(font, "Khmr");
+            // Light hinting with subpixel positions keeps the shaped advances (whole-pixel
+            // hinting widens Khmer clusters by a pixel each).
+            TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
+        }
+        fonts_[key] = font;
+        sizes_[RoleIndex(role)] = pixelSize;
     }
-    // Light hinting with subpixel positions keeps the shaped advances (whole-pixel hinting
-    // widens Khmer clusters by a pixel each).
-    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
-    fonts_[key] = font;
+    if (font && sizes_[RoleIndex(role)] != pixelSize) {
+        TTF_SetFontSize(font, pixelSize);
+        sizes_[RoleIndex(role)] = pixelSize;
+    }
     return font;
 }
 

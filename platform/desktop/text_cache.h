@@ -75,6 +75,7 @@ class TextCache {
     FontFiles files_;
     bool ready_ = false;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
+    std::map<int, int> sizes_;  // the size each role's face is set to
     std::map<std::tuple<int, int, int, std::string>, TextBlock> blocks_;
     std::uint64_t hits_ = 0, misses_ = 0, texturesCreated_ = 0;
 };
