@@ -14,6 +14,7 @@ constexpr float PI = 3.14159265358979f;
 constexpr int MAX_SHAPE_PIXELS = 4096;
 // A cache past this many shapes starts over: sizes only change with the window.
 constexpr std::size_t MAX_SHAPES = 1024;
+constexpr float MAX_CORNER = 48;  // canvas units
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); }
 
@@ -32,7 +33,11 @@ struct ShapeField {
     float w, h;
     std::array<float, 20> star{};
 
-    ShapeField(int k, int width, int height) : kind(k), w(static_cast<float>(width)), h(static_cast<float>(height)) {
+    float radius;
+
+    ShapeField(int k, int width, int height, float maxRadius)
+        : kind(k), w(static_cast<float>(width)), h(static_cast<float>(height)),
+          radius(std::min(std::min(w, h) * 0.22f, maxRadius)) {
         float r = std::min(w, h) / 2, inner = r * 0.48f;
         for (int i = 0; i < 10; ++i) {
             float a = PI / 2 + i * PI / 5;
@@ -46,7 +51,6 @@ struct ShapeField {
         float cx = x - w / 2, cy = y - h / 2;
         switch (kind) {
             case 1: {  // rounded rectangle
-                float radius = std::min(w, h) * 0.22f;
                 float qx = std::fabs(cx) - (w / 2 - radius), qy = std::fabs(cy) - (h / 2 - radius);
                 return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
             }
@@ -109,7 +113,12 @@ SdlCanvas::~SdlCanvas() {
 
 void SdlCanvas::SetOutputSize(int width, int height) {
     Letterbox fitted = Letterbox::Fit(width, height);
-    if (fitted.scale != box_.scale) text_.Clear();  // text is rendered at pixel size
+    if (fitted.scale != box_.scale) {
+        // Text and shapes are made at pixel size.
+        text_.Clear();
+        for (auto& [key, t] : shapes_) SDL_DestroyTexture(t);
+        shapes_.clear();
+    }
     box_ = fitted;
 }
 
@@ -167,7 +176,8 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h) {
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    ShapeField field(static_cast<int>(kind), w, h);
+    // Corners round by about a fifth of the short side, but big cards keep a modest corner.
+    ShapeField field(static_cast<int>(kind), w, h, MAX_CORNER * box_.scale);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < w; ++x) {

@@ -182,7 +182,16 @@ const RecordingTarget::Call* RecordingTarget::Find(std::string_view path) const 
     return nullptr;
 }
 
-void RecordingTarget::BeginObject(const GameObject& object) { object_ = object.Path(); }
+const RecordingTarget::Call* RecordingTarget::Find(const GameObject* object) const {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->source == object) return &*it;
+    return nullptr;
+}
+
+void RecordingTarget::BeginObject(const GameObject& object) {
+    object_ = object.Path();
+    source_ = &object;
+}
 
 void RecordingTarget::Add(Call::Kind kind, const DrawBox& box, Color color, float fill) {
     Call c;
@@ -191,6 +200,7 @@ void RecordingTarget::Add(Call::Kind kind, const DrawBox& box, Color color, floa
     c.color = color;
     c.fill = fill;
     c.object = object_;
+    c.source = source_;
     calls.push_back(std::move(c));
 }
 

@@ -85,11 +85,13 @@ class RecordingTarget : public DrawTarget {
         std::string text;
         TextStyle style;
         std::string object;  // path of the object being painted
+        const GameObject* source = nullptr;
     };
 
     std::vector<Call> calls;
     // The last call made while painting the object at `path` (a path as GameObject::Path gives).
     const Call* Find(std::string_view path) const;
+    const Call* Find(const GameObject* object) const;
 
     void BeginObject(const GameObject& object) override;
     void Clear(Color color) override;
@@ -106,6 +108,7 @@ class RecordingTarget : public DrawTarget {
   private:
     void Add(Call::Kind kind, const DrawBox& box, Color color, float fill = 1);
     std::string object_;
+    const GameObject* source_ = nullptr;
 };
 
 }  // namespace platform
