@@ -252,6 +252,11 @@ GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const S
     return panel;
 }
 
+// A card under a panel's content, so the board does not show through behind its texts.
+void PanelCard(GameObject* panel, float y, float height) {
+    AddImage(Node("Card", panel, {0, y, 0}, {1040, height}), CARD, platform::Image::Shape::RoundedRect, false);
+}
+
 void CollectButtons(GameObject* o, std::vector<platform::Button*>& out) {
     for (platform::Button* b : o->GetComponents<platform::Button>()) out.push_back(b);
     for (GameObject* child : o->Children()) CollectButtons(child, out);
@@ -422,6 +427,7 @@ void BuildRound(const SceneTexts& t) {
     const Vec2 panelButton{300, 150};
 
     GameObject* startCanvas = Panel("StartCanvas", canvas, true);
+    PanelCard(startCanvas, 50, 700);
     LabelNode("Title", startCanvas, {0, 200, 0}, {900, 200}, t.start, 64, t.uiFont);
     GameObject* start = IconButton("ButtonStart", startCanvas, {0, -100, 0}, 200, style::icon::PLAY, "",
                                    platform::FontRole::Ui, ACCENT, [controller, startCanvas] {
@@ -431,6 +437,7 @@ void BuildRound(const SceneTexts& t) {
     menus::AddClickSound(start, sound);
 
     GameObject* pauseCanvas = Panel("PauseCanvas", canvas, false);
+    PanelCard(pauseCanvas, -40, 820);
     LabelNode("Title", pauseCanvas, {0, 200, 0}, {900, 200}, t.paused, 72, t.uiFont);
     GameObject* resume = ButtonNode("ButtonResume", pauseCanvas, {0, -100, 0}, {420, 160}, t.resume,
                                     t.uiFont, ACCENT, [controller] { controller->Unpause(); });
@@ -443,6 +450,7 @@ void BuildRound(const SceneTexts& t) {
     pauseCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = resume;
 
     GameObject* gameOverCanvas = Panel("GameOverCanvas", canvas, false);
+    PanelCard(gameOverCanvas, -40, 940);
     LabelNode("Title", gameOverCanvas, {0, 300, 0}, {900, 200}, t.gameOver, 80, t.uiFont);
     GameObject* scoreTexts = Node("ScoreTexts", gameOverCanvas, {0, 60, 0}, {900, 200});
     LabelNode("TextScore", scoreTexts, {0, 0, 0}, {900, 200}, t.gameOverScore, 64, t.wordFont,
@@ -458,6 +466,7 @@ void BuildRound(const SceneTexts& t) {
     gameOverCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = gameOverReplay;
 
     GameObject* victoryCanvas = Panel("VictoryCanvas", canvas, false);
+    PanelCard(victoryCanvas, -40, 940);
     LabelNode("Title", victoryCanvas, {0, 300, 0}, {900, 200}, t.victory, 80, t.uiFont);
     LabelNode("TextScore", victoryCanvas, {0, 60, 0}, {1000, 200}, "", t.khmer ? 60 : 44,
               t.wordFont, ACCENT);

@@ -28,7 +28,7 @@ using platform::Color;
 inline constexpr Color BACKGROUND{0.075f, 0.105f, 0.215f, 1};
 inline constexpr Color BACKGROUND_GLOW{0.16f, 0.22f, 0.42f, 1};
 inline constexpr Color CARD{0.145f, 0.200f, 0.380f, 1};
-inline constexpr Color PANEL_SHADE{0.02f, 0.03f, 0.08f, 0.86f};
+inline constexpr Color PANEL_SHADE{0.02f, 0.03f, 0.08f, 0.90f};
 // Buttons: white text on the blue and the slate, dark text on the gold.
 inline constexpr Color BUTTON{0.10f, 0.40f, 0.78f, 1};
 inline constexpr Color BUTTON_QUIET{0.27f, 0.31f, 0.45f, 1};

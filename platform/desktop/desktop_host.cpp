@@ -160,7 +160,9 @@ void DesktopHost::RunFrame(Engine& engine, float seconds) {
 }
 
 void DesktopHost::Draw() {
-    PaintUi(engine(), *canvas_, options_.paint);
+    PaintStyle paint = options_.paint;
+    paint.showFocus = keyboardInUse_;
+    PaintUi(engine(), *canvas_, paint);
     overlays_->Paint(*canvas_, engine().unscaledTime());
 }
 
@@ -189,6 +191,7 @@ void DesktopHost::Pointer(float windowX, float windowY, int phase) {
     Vec2 p = canvas_->letterbox().ToCanvas(px, py);
     InputSystem& in = engine().input();
     if (phase == 0) {
+        keyboardInUse_ = false;
         pointerTakenByOverlay_ = overlays_->TakePointer(p, false);
         if (pointerTakenByOverlay_) return;
         pointerHeld_ = true;
@@ -296,6 +299,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                 }
                 break;
             }
+            keyboardInUse_ = true;
             if (down)
                 in.QueueKeyDown(*key);
             else

@@ -98,6 +98,7 @@ class DesktopHost {
     std::unique_ptr<AudioOut> audio_;
     std::unique_ptr<Overlays> overlays_;
     bool minimised_ = false;
+    bool keyboardInUse_ = false;  // the focus ring shows once a key is used, until a click
     bool pointerHeld_ = false;
     bool pointerTakenByOverlay_ = false;
     std::int64_t activeFinger_ = -1;

@@ -121,37 +121,44 @@ SDL_Texture* TextCache::RenderLine(const std::string& line, TTF_Font* font, int*
     return texture;
 }
 
-TextBlock TextCache::Render(std::string_view utf8, TTF_Font* font, int maxWidth) {
-    TextBlock block;
-    block.lineHeight = TTF_FontHeight(font);
-    std::string text(utf8);
-    std::vector<std::string> lines;
+// The paragraph's lines no wider than `maxWidth` where it can be broken: as many pieces on a
+// line as fit; a piece wider than the line stands alone.
+void TextCache::BreakParagraph(const std::string& text, TTF_Font* font, int maxWidth, std::vector<std::string>& lines) {
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
     int w = 0, h = 0;
     TTF_SizeUTF8(font, text.c_str(), &w, &h);
     if (maxWidth <= 0 || w <= maxWidth) {
         lines.push_back(text);
-    } else {
-        // Greedy: as many pieces on a line as fit; a piece wider than the line stands alone.
-        std::vector<std::size_t> cuts = BreakPositions(text);
-        cuts.push_back(text.size());
-        std::size_t start = 0, lastFit = 0;
-        for (std::size_t cut : cuts) {
-            std::string candidate = text.substr(start, cut - start);
-            while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
-            TTF_SizeUTF8(font, candidate.c_str(), &w, &h);
-            if (w > maxWidth && lastFit > start) {
-                std::string fitted = text.substr(start, lastFit - start);
-                while (!fitted.empty() && fitted.back() == ' ') fitted.pop_back();
-                lines.push_back(fitted);
-                start = lastFit;
-            }
-            lastFit = cut;
+        return;
+    }
+    std::vector<std::size_t> cuts = BreakPositions(text);
+    cuts.push_back(text.size());
+    std::size_t start = 0, lastFit = 0;
+    for (std::size_t cut : cuts) {
+        TTF_SizeUTF8(font, trimmed(text.substr(start, cut - start)).c_str(), &w, &h);
+        if (w > maxWidth && lastFit > start) {
+            lines.push_back(trimmed(text.substr(start, lastFit - start)));
+            start = lastFit;
         }
-        if (start < text.size()) {
-            std::string rest = text.substr(start);
-            while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-            lines.push_back(rest);
-        }
+        lastFit = cut;
+    }
+    if (start < text.size()) lines.push_back(trimmed(text.substr(start)));
+}
+
+TextBlock TextCache::Render(std::string_view utf8, TTF_Font* font, int maxWidth) {
+    TextBlock block;
+    block.lineHeight = TTF_FontHeight(font);
+    std::vector<std::string> lines;
+    // A line break in the text starts a new line; each paragraph is then broken to fit.
+    std::size_t start = 0;
+    while (start <= utf8.size()) {
+        std::size_t end = utf8.find('\n', start);
+        if (end == std::string_view::npos) end = utf8.size();
+        BreakParagraph(std::string(utf8.substr(start, end - start)), font, maxWidth, lines);
+        start = end + 1;
     }
     for (const std::string& line : lines) {
         TextBlock::Line l;

@@ -69,6 +69,7 @@ class TextCache {
   private:
     TTF_Font* Font(FontRole role, int pixelSize);
     TextBlock Render(std::string_view utf8, TTF_Font* font, int maxWidth);
+    void BreakParagraph(const std::string& text, TTF_Font* font, int maxWidth, std::vector<std::string>& lines);
     SDL_Texture* RenderLine(const std::string& line, TTF_Font* font, int* width);
 
     SDL_Renderer* renderer_;

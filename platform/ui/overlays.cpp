@@ -96,10 +96,11 @@ void Overlays::Paint(DrawTarget& target, double now) {
 
     while (!toasts_.empty() && toasts_.front().until <= now) toasts_.erase(toasts_.begin());
     if (!toasts_.empty()) {
-        const DrawBox face{{0, -CANVAS_HALF_HEIGHT + 220}, {920, 130}};
+        // Room for two lines: Khmer messages often need them.
+        const DrawBox face{{0, -CANVAS_HALF_HEIGHT + 240}, {940, 210}};
         target.FillRoundedRect(face, style_.toastFace);
         target.DrawText(toasts_.front().text, {FontRole::UnicodeKhmer, style_.toastTextSize, TextAlign::Center},
-                        {face.center, {880, 120}}, style_.toastText);
+                        {face.center, {880, 190}}, style_.toastText);
     }
 
     if (BusyIndicator::IsShown()) {

@@ -80,7 +80,7 @@ std::optional<Color> UniformColor(const Picture& p) {
 class Painter {
   public:
     Painter(DrawTarget& target, const PaintStyle& style) : target_(target), style_(style) {
-        if (EventSystem* es = EventSystem::current()) focused_ = es->currentSelectedGameObject();
+        if (EventSystem* es = EventSystem::current(); es && style.showFocus) focused_ = es->currentSelectedGameObject();
     }
 
     void Paint(const GameObject& o, const Similarity& parent) {

@@ -65,6 +65,7 @@ class DrawTarget {
 struct PaintStyle {
     Color clear{0, 0, 0, 1};
     Color focus{1, 1, 1, 0.9f};  // ring around the button the keyboard has selected
+    bool showFocus = true;       // hosts hide it while the player uses the pointer
 };
 
 // Draws every active object of the engine in hierarchy order.
