@@ -375,8 +375,9 @@ void BuildRound(const SceneTexts& t) {
     AddClip(animation, "LetterSpawn", CLIP_SPAWN, platform::AnimationClip::Tween::Pop);
     animation->playOnEnable = "LetterSpawn";
     auto* tileLetter = letter->AddComponent<KRO_Letter>();
-    LabelNode("Text", letter, {0, 0, 0}, {CELL, CELL}, "", t.khmer ? 84 : 76, t.wordFont,
-              TILE_TEXT);
+    // Every tile's text on one baseline: the line box of the face, not the ink, fills the tile.
+    LabelNode("Text", letter, {0, 5, 0}, {CELL - 8, CELL - 14}, "",
+              style::FontSizeForLine(CELL - 14, t.wordFont, t.khmer ? 84 : 76), t.wordFont, TILE_TEXT);
     GameObject* hand = Node("Hand", letter, {45, -45, 0}, {70, 70});
     tileLetter->imageHand = AddImage(hand, {1, 1, 1, 1}, platform::Image::Shape::Circle, false);
     hand->SetActive(false);

@@ -1,5 +1,6 @@
 #include "scenes/style.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine.h"
@@ -30,6 +31,11 @@ float Contrast(Color a, Color b) {
     float la = Luminance(a), lb = Luminance(b);
     if (la < lb) std::swap(la, lb);
     return (la + 0.05f) / (lb + 0.05f);
+}
+
+float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred) {
+    float box = role == platform::FontRole::Ui ? UI_LINE_BOX : KHMER_LINE_BOX;
+    return std::min(preferred, std::floor(boxHeight / box));
 }
 
 Color TextOn(Color face) { return Contrast(TEXT, face) >= Contrast(TEXT_DARK, face) ? TEXT : TEXT_DARK; }

@@ -50,6 +50,15 @@ inline constexpr Color TILE_CORRECT_EDGE{0.18f, 0.52f, 0.22f, 1};
 inline constexpr Color TILE_TEXT{0.14f, 0.09f, 0.04f, 1};
 inline constexpr Color FOCUS{1, 1, 1, 0.85f};
 
+// The line box (ascent + descent) of the faces the window draws with, per unit of font size
+// (Khmer OS 5.0: KhmerOS.ttf for Khmer, KhmerOSsys.ttf for the interface). Khmer ink reaches
+// far above and below a plain letter, so boxes that hold Khmer are sized from these, not from
+// the letters' height.
+inline constexpr float KHMER_LINE_BOX = 2.01f;
+inline constexpr float UI_LINE_BOX = 1.76f;
+// The largest font size whose line box fits `boxHeight`, at most `preferred`.
+float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred);
+
 // Relative-luminance contrast of two opaque colours (1…21).
 float Contrast(Color a, Color b);
 // White or dark text, whichever reads better on `face`.

@@ -122,6 +122,18 @@ TEST_F(DesktopTest, KhmerWordsAndLabelsShapeAsTheKhmerScriptWithoutDottedCircles
     }
 }
 
+TEST_F(DesktopTest, TheStylesLineBoxesAreThoseOfTheFontsDrawn) {
+    // The scenes size Khmer boxes from these figures; they must be the faces' own.
+    Open();
+    const platform::TextBlock* khmer = window->canvas().text().Get("\u1780", platform::FontRole::UnicodeKhmer, 100, 0);
+    const platform::TextBlock* ui = window->canvas().text().Get("A", platform::FontRole::Ui, 100, 0);
+    ASSERT_TRUE(khmer && ui);
+    EXPECT_NEAR(khmer->lineHeight, style::KHMER_LINE_BOX * 100, 2);
+    EXPECT_NEAR(ui->lineHeight, style::UI_LINE_BOX * 100, 2);
+    // A line break in the text is a new line.
+    EXPECT_EQ(window->canvas().text().Get("Level\n2", platform::FontRole::Ui, 40, 0)->lines.size(), 2u);
+}
+
 TEST_F(DesktopTest, LongKhmerTextBreaksBetweenWordsNotInsideThem) {
     // "The app context reads the tables" style line: three words, breaks only between them.
     const std::string text = "\u1787\u17D2\u179A\u17BE\u179F\u179A\u17BE\u179F\u1797\u17B6\u179F\u17B6";
