@@ -84,6 +84,18 @@ class WindowRoundTest : public DesktopTest {
         SDL_Point p = WindowPoint({c.x, c.y});
         ClickWindow(p.x, p.y);
     }
+    // Two tiles whose swap does not spell the word (which would clear the board).
+    std::pair<GameObject*, GameObject*> SwapThatLeavesTheWordUnsolved() {
+        std::vector<GameObject*> tiles = Tiles();
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            for (std::size_t j = i + 1; j < tiles.size(); ++j) {
+                std::string spelled;
+                for (std::size_t k = 0; k < tiles.size(); ++k)
+                    spelled += Velunor::TileText(tiles[k == i ? j : k == j ? i : k]);
+                if (spelled != Controller()->currentWord) return {tiles[i], tiles[j]};
+            }
+        return {nullptr, nullptr};
+    }
     // Clicks two tiles and waits for the swap; true when they changed places in the grid.
     bool ClickSwap(GameObject* a, GameObject* b) {
         int before = a->GetSiblingIndex();
@@ -110,10 +122,11 @@ TEST_F(WindowRoundTest, ClicksInWindowCoordinatesSelectAndSwapTilesThroughTheLet
         SCOPED_TRACE(c.what);
         if (c.width) window->Resize(c.width, c.height);
 
-        window->host().RunUntil([&] { return !Controller()->isSwapping && !Tiles().empty(); }, 3);
-        std::vector<GameObject*> tiles = Tiles();
-        ASSERT_GE(tiles.size(), 2u);
-        EXPECT_TRUE(ClickSwap(tiles[0], tiles[1]));
+        Velunor::RoundPlayer player(window->host());
+        ASSERT_TRUE(player.WaitForWord(5));
+        auto [a, b] = SwapThatLeavesTheWordUnsolved();
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(ClickSwap(a, b));
     }
     // A click on a bar lands on no tile.
     window->Resize(900, 700);
