@@ -165,10 +165,11 @@ void SdlCanvas::PopClip() {
     ApplyClip();
 }
 
-SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h) {
+SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) {
     w = std::clamp(w, 1, MAX_SHAPE_PIXELS);
     h = std::clamp(h, 1, MAX_SHAPE_PIXELS);
-    auto key = std::make_tuple(static_cast<int>(kind), w, h);
+    const Uint32 rgb = (static_cast<Uint32>(Byte(color.r)) << 16) | (static_cast<Uint32>(Byte(color.g)) << 8) | Byte(color.b);
+    auto key = std::make_tuple(static_cast<int>(kind), w, h, rgb);
     if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
     if (shapes_.size() >= MAX_SHAPES) {
         for (auto& [k, t] : shapes_) SDL_DestroyTexture(t);
@@ -182,7 +183,7 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < w; ++x) {
             float alpha = Clamp01(0.5f - field.Distance(x + 0.5f, y + 0.5f));
-            row[x] = (static_cast<Uint32>(Byte(alpha)) << 24) | 0x00ffffffu;
+            row[x] = (static_cast<Uint32>(Byte(alpha)) << 24) | rgb;
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -270,7 +271,9 @@ void SdlCanvas::DrawShape(ShapeKind kind, const DrawBox& box, Color color, float
     int w = static_cast<int>(std::lround(box.size.x * box_.scale));
     int h = static_cast<int>(std::lround(box.size.y * box_.scale));
     if (w <= 0 || h <= 0) return;
-    Blit(ShapeTexture(kind, w, h), w, h, box, color, sweep);
+    // The colour is in the texture: the software renderer blends an unmodulated texture on
+    // its fast path (only the alpha of a fading shape is modulated).
+    Blit(ShapeTexture(kind, w, h, color), w, h, box, {1, 1, 1, color.a}, sweep);
 }
 
 void SdlCanvas::FillRect(const DrawBox& box, Color color) {

@@ -57,7 +57,7 @@ class SdlCanvas : public DrawTarget {
 
   private:
     enum class ShapeKind { Rect, RoundedRect, Circle, Ring, Star };
-    SDL_Texture* ShapeTexture(ShapeKind kind, int w, int h);
+    SDL_Texture* ShapeTexture(ShapeKind kind, int w, int h, Color color);
     SDL_Texture* PictureTexture(const Picture& picture);
     void DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep);
     // Copies `texture` (w × h pixels) over the box, tinted; `sweep` < 1 keeps a clockwise sector.
@@ -67,7 +67,7 @@ class SdlCanvas : public DrawTarget {
     SDL_Renderer* renderer_;
     TextCache text_;
     Letterbox box_;
-    std::map<std::tuple<int, int, int>, SDL_Texture*> shapes_;
+    std::map<std::tuple<int, int, int, std::uint32_t>, SDL_Texture*> shapes_;
     // By address and a sample of the pixels, so a new picture at a freed one's address is not
     // mistaken for it.
     std::map<std::pair<const Picture*, std::uint64_t>, SDL_Texture*> pictures_;
