@@ -243,6 +243,7 @@ GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const S
     GameObject* card = Node("Card", panel, {0, 0, 0}, {900, 620});
     AddImage(card, CARD, platform::Image::Shape::RoundedRect);
     LabelNode("Text", card, {0, 150, 0}, {820, 200}, offer, 48, t.uiFont);
+    style::IconNode(card, style::icon::VIDEO, {0, -20, 0}, 96, style::ACCENT);
     menus::AddClickSound(ButtonNode("ButtonWatch", card, {-190, -170, 0}, {320, 130}, t.watch,
                                     t.uiFont, ACCENT, std::move(watch)),
                          soundSource);

@@ -43,6 +43,15 @@ std::string SafeName(std::string s) {
 }  // namespace
 
 bool DesktopHost::DisplayAvailable(std::string* why) {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // Without any display named, asking SDL only makes its drivers complain on the terminal.
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        if (why) *why = "no display";
+        return false;
+    }
     bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (why) *why = SDL_GetError();
@@ -139,6 +148,11 @@ void DesktopHost::Resize(int width, int height) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     UpdateOutputSize();
+}
+
+void DesktopHost::WindowSize(int* width, int* height) const {
+    *width = *height = 0;
+    if (window_) SDL_GetWindowSize(window_, width, height);
 }
 
 void DesktopHost::RunFrame(Engine& engine, float seconds) {

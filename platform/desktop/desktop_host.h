@@ -71,8 +71,9 @@ class DesktopHost {
     // The canvas as last drawn (the letterboxed area only), row 0 at the top.
     Picture Capture() const;
     int screenshotsWritten() const { return shots_; }
-    // Window size in window units, and the pixels of the output.
+    // Window size in window units (the output's pixels may be more on a high-density screen).
     void Resize(int width, int height);
+    void WindowSize(int* width, int* height) const;
     bool minimised() const { return minimised_; }
     bool muted() const;
 

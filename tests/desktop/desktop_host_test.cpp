@@ -165,6 +165,27 @@ TEST_F(WindowRoundTest, EachTileShowsItsTextInsideItAndTheSelectedTileStandsOut)
     EXPECT_GT(std::abs(selected.b - other.b) + std::abs(selected.r - other.r), 60);
 }
 
+TEST_F(WindowRoundTest, AFingerOnATileSelectsItLikeAClick) {
+    OpenEnglishRound();
+    window->Resize(900, 700);  // bars at the sides: the finger's place goes through them too
+    GameObject* tile = Tiles().at(1);
+    SDL_Point p = WindowPoint({tile->position().x, tile->position().y});
+    int w = 0, h = 0;
+    window->WindowSize(&w, &h);
+    ASSERT_GT(w, 0);
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = static_cast<float>(p.x) / w;
+    e.tfinger.y = static_cast<float>(p.y) / h;
+    SDL_PushEvent(&e);
+    window->Frame();
+    e.type = SDL_FINGERUP;
+    SDL_PushEvent(&e);
+    window->Frame();
+    EXPECT_EQ(Controller()->letterCurrent, tile);
+}
+
 TEST_F(DesktopTest, ClosingTheWindowQuitsAndKeepsWhatWasJustChanged) {
     Open();
     platform::PlayerPrefs::SetFloat("SoundVolume", 1);
