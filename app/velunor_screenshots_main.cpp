@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ads/ad_setup.h"
+#include "app/game_window.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
@@ -28,15 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 platform::DesktopOptions Window(const std::string& shots) {
-    platform::DesktopOptions o;
-    o.width = 540;
-    o.height = 960;
+    platform::DesktopOptions o = GameWindowOptions(540, 960, false);
     o.software = true;
-    o.acceptInput = false;
     o.screenshotDir = shots;
-    o.screenName = style::ScreenName;
-    o.paint = style::Paint();
-    o.overlay = style::Overlay();
     return o;
 }
 

@@ -1,22 +1,28 @@
 #include "app/window_run.h"
 
 #ifdef VELUNOR_HAS_DESKTOP
+#include "app/game_window.h"
 #include "platform/desktop/desktop_host.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/style.h"
 
-namespace {
-
-platform::DesktopOptions Desktop(const WindowOptions& w, bool person) {
+platform::DesktopOptions GameWindowOptions(int width, int height, bool person) {
     platform::DesktopOptions o;
-    o.width = w.width;
-    o.height = w.height;
+    o.width = width;
+    o.height = height;
     o.acceptInput = person;
-    o.screenshotDir = w.screenshotDir;
     o.screenName = style::ScreenName;
     o.paint = style::Paint();
     o.overlay = style::Overlay();
+    return o;
+}
+
+namespace {
+
+platform::DesktopOptions Desktop(const WindowOptions& w, bool person) {
+    platform::DesktopOptions o = GameWindowOptions(w.width, w.height, person);
+    o.screenshotDir = w.screenshotDir;
     return o;
 }
 

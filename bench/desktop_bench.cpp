@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/autoplay.h"
+#include "app/game_window.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
@@ -62,12 +63,8 @@ class Offscreen {
 };
 
 platform::DesktopOptions Options(int width, int height) {
-    platform::DesktopOptions o;
-    o.width = width;
-    o.height = height;
+    platform::DesktopOptions o = GameWindowOptions(width, height, true);
     o.software = true;
-    o.paint = style::Paint();
-    o.overlay = style::Overlay();
     return o;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_window.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/desktop/sdl_canvas.h"
 #include "scenes/style.h"
@@ -17,12 +18,8 @@
 namespace desktop_test {
 
 inline platform::DesktopOptions Options(int width = 540, int height = 960) {
-    platform::DesktopOptions o;
-    o.width = width;
-    o.height = height;
+    platform::DesktopOptions o = GameWindowOptions(width, height, true);
     o.software = true;
-    o.paint = style::Paint();
-    o.overlay = style::Overlay();
     return o;
 }
 
