@@ -8,6 +8,7 @@
 // most three times the resource reading.
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -173,16 +174,27 @@ void BM_StartupToFirstStartMenuFrame(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstStartMenuFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ThreeStageWindowedRunPeakMemory(benchmark::State& state) {
+    // In a child process of its own, so that what the other benchmarks of this program held
+    // does not count.
     Offscreen offscreen;
+    long peakKb = 0;
     for (auto _ : state) {
-        std::FILE* out = std::tmpfile();
-        int code = RunVelunorCommand({"--autoplay", "3", "--data-dir", offscreen.path(), "--seed", "5"}, out, out);
-        if (out) std::fclose(out);
-        if (code != 0) state.SkipWithError("the three-stage run did not finish");
+        pid_t child = fork();
+        if (child == 0) {
+            std::FILE* out = std::tmpfile();
+            int code = RunVelunorCommand({"--autoplay", "3", "--data-dir", offscreen.path(), "--seed", "5"}, out, out);
+            _exit(code);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the three-stage run did not finish");
+            break;
+        }
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        peakKb = usage.ru_maxrss;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
 }
 BENCHMARK(BM_ThreeStageWindowedRunPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
