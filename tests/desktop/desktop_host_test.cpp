@@ -202,6 +202,41 @@ TEST_F(DesktopTest, ClosingTheWindowQuitsAndKeepsWhatWasJustChanged) {
     EXPECT_FLOAT_EQ(platform::PlayerPrefs::GetFloat("SoundVolume", -1), 0);
 }
 
+TEST_F(DesktopTest, MinimisedTheGameWaitsAndGoesOnWhereItWasWhenRestored) {
+    Open();
+    RegisterMenuScenes(window->engine());
+    RegisterGameScenes(window->engine());
+    ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
+    window->host().RunFrames(10);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    // The player minimises the window; a moment later it is restored.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&e);
+    SDL_TimerID restore = SDL_AddTimer(
+        200,
+        [](Uint32, void*) -> Uint32 {
+            SDL_Event r{};
+            r.type = SDL_WINDOWEVENT;
+            r.window.event = SDL_WINDOWEVENT_RESTORED;
+            SDL_PushEvent(&r);
+            return 0;
+        },
+        nullptr);
+    const std::uint64_t frames = window->engine().frameCount();
+    const double gameTime = window->engine().unscaledTime();
+    const Uint64 start = SDL_GetTicks64();
+    window->Frame();
+    SDL_RemoveTimer(restore);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    // The frame waited for the window to come back, and the game advanced by that one frame only.
+    EXPECT_GE(SDL_GetTicks64() - start, 150u);
+    EXPECT_FALSE(window->minimised());
+    EXPECT_EQ(window->engine().frameCount(), frames + 1);
+    EXPECT_NEAR(window->engine().unscaledTime() - gameTime, 1.0 / 60, 1e-6);
+}
+
 TEST_F(DesktopTest, WithoutASoundDeviceTheGameStartsMutedAfterOneLogLine) {
     setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
     platform::Debug::ClearLog();
