@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "ads/ad_setup.h"
+#include "app/window_run.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
@@ -18,7 +19,6 @@
 #include "platform/store/data_folder.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
-#include "app/window_run.h"
 #include "scenes/round_player.h"
 
 namespace {
@@ -254,6 +254,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.error = "unknown option " + a;
         }
     }
+    if (c.error.empty() && c.headless && !c.window.screenshotDir.empty())
+        c.error = "--screenshots pictures the window: leave out --headless (without a display, set SDL_VIDEODRIVER=dummy)";
     if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
         c.error = "--autoplay N plays N stages through the menus; --level opens one stage directly: use one";
     return c;
@@ -269,8 +271,8 @@ void Usage(std::FILE* to) {
         "  With a display the game opens its window and you play it (mouse, touch or keys);\n"
         "  with --autoplay or --level the bot plays in the window. --window sets its size,\n"
         "  --screenshots writes a PNG of every screen the run passes. --headless, or no\n"
-        "  display, runs without a window:\n"
-        "  the game is played by a bot that taps what a player taps. It starts at the loading screen, picks the language on its panel and\n"
+        "  display, runs without a window: the game is played by a bot that taps what a\n"
+        "  player taps. It starts at the loading screen, picks the language on its panel and\n"
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
         "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
         "  the back key twice (exit code 0; 3 when a screen it waits for does not come).\n"
@@ -314,19 +316,21 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     c.play.out = out;
     if (c.words) return PrintLevelWords(c.play, out);
     if (!c.headless) {
+        // A person plays in the window; with --autoplay or --level the bot plays there.
         std::string why;
         if (WindowAvailable(&why)) {
-            if (!c.stagesGiven && !c.play.level && !c.autoplayGiven) return RunWindowGame(c.window) == 0 ? EXIT_DONE : EXIT_STUCK;
-            return RunInWindow(
-                c.window,
-                [&](platform::HeadlessHost& host) {
-                    AutoplayOptions play = c.play;
-                    play.host = &host;
-                    return RunAutoplay(play);
-                },
-                EXIT_STUCK);
+            const bool person = !c.autoplayGiven && !c.play.level;
+            int code = person ? RunWindowGame(c.window)
+                              : RunInWindow(c.window, [&](platform::HeadlessHost& host) {
+                                    AutoplayOptions play = c.play;
+                                    play.host = &host;
+                                    return RunAutoplay(play);
+                                });
+            if (code != WINDOW_DID_NOT_OPEN) return code;
+            why = "it did not open";
         }
-        std::fprintf(err, "velunor: no window (%s): the bot plays headless\n", why.c_str());
+        std::fprintf(err, "velunor: no window (%s): the bot plays headless%s\n", why.c_str(),
+                     c.window.screenshotDir.empty() ? "" : ", without screenshots (SDL_VIDEODRIVER=dummy draws offscreen)");
     }
     return RunAutoplay(c.play);
 }

@@ -32,17 +32,17 @@ bool WindowAvailable(std::string* why) { return platform::DesktopHost::DisplayAv
 
 int RunWindowGame(const WindowOptions& options) {
     platform::DesktopHost window(Desktop(options, true));
-    if (!window.ok()) return 1;
+    if (!window.ok()) return WINDOW_DID_NOT_OPEN;
     RegisterMenuScenes(window.engine());
     RegisterGameScenes(window.engine());
-    if (!window.engine().LoadSceneNow(LOADING_SCENE)) return 1;
+    window.engine().LoadSceneNow(LOADING_SCENE);
     window.Run();
     return 0;
 }
 
-int RunInWindow(const WindowOptions& options, const std::function<int(platform::HeadlessHost&)>& play, int failed) {
+int RunInWindow(const WindowOptions& options, const std::function<int(platform::HeadlessHost&)>& play) {
     platform::DesktopHost window(Desktop(options, false));
-    if (!window.ok()) return failed;
+    if (!window.ok()) return WINDOW_DID_NOT_OPEN;
     return play(window.host());
 }
 
@@ -52,9 +52,9 @@ bool WindowAvailable(std::string* why) {
     if (why) *why = "this build has no window (built without SDL2)";
     return false;
 }
-int RunWindowGame(const WindowOptions&) { return 1; }
-int RunInWindow(const WindowOptions&, const std::function<int(platform::HeadlessHost&)>&, int failed) {
-    return failed;
+int RunWindowGame(const WindowOptions&) { return WINDOW_DID_NOT_OPEN; }
+int RunInWindow(const WindowOptions&, const std::function<int(platform::HeadlessHost&)>&) {
+    return WINDOW_DID_NOT_OPEN;
 }
 
 #endif

@@ -18,10 +18,12 @@ struct WindowOptions {
 // Whether this build has a window and a display to open it on; `why` says what is missing.
 bool WindowAvailable(std::string* why);
 
-// A person plays until the window is closed or the app quits. Exit code 0 (1 when the window
-// could not be opened).
+// What the two runs below return when the window could not be opened (the reason is logged).
+inline constexpr int WINDOW_DID_NOT_OPEN = -1;
+
+// A person plays until the window is closed or the app quits: exit code 0.
 int RunWindowGame(const WindowOptions& options);
 
-// Opens the window with player input off and runs `play` (a bot) on its frames. Returns
-// `play`'s exit code (or `failed` when the window could not be opened).
-int RunInWindow(const WindowOptions& options, const std::function<int(platform::HeadlessHost&)>& play, int failed);
+// Opens the window with player input off and runs `play` (a bot) on its frames; returns
+// `play`'s exit code.
+int RunInWindow(const WindowOptions& options, const std::function<int(platform::HeadlessHost&)>& play);

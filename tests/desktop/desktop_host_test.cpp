@@ -5,14 +5,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "core/game_system.h"
 #include "desktop_fixture.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
+#include "platform/image/png.h"
 #include "platform/store/player_prefs.h"
 #include "platform/ui/animation.h"
 #include "round/game_controller.h"
@@ -184,6 +188,33 @@ TEST_F(WindowRoundTest, AFingerOnATileSelectsItLikeAClick) {
     SDL_PushEvent(&e);
     window->Frame();
     EXPECT_EQ(Controller()->letterCurrent, tile);
+}
+
+TEST_F(DesktopTest, TheBotPlaysInTheWindowAndEveryScreenIsPictured) {
+    const std::string shots = data.File("shots");
+    std::FILE* out = std::tmpfile();
+    int code = RunVelunorCommand({"--lang", "en", "--level", "3", "--autoplay", "--seed", "2", "--window", "270x480",
+                                  "--screenshots", shots, "--data-dir", data.path()},
+                                 out, out);
+    std::fclose(out);
+    EXPECT_EQ(code, 0);  // a victory
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 3u);
+    // In order, each with its scene and panel.
+    EXPECT_EQ(names[0], "001-CS_Game_En-StartCanvas.png");
+    EXPECT_EQ(names[1], "002-CS_Game_En.png");
+    EXPECT_EQ(names[2], "003-CS_Game_En-VictoryCanvas.png");
+    auto picture = platform::ReadPictureFile(shots + "/" + names[1]);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 270);
+    EXPECT_EQ(picture->height, 480);
+
+    // Pictures need the window.
+    out = std::tmpfile();
+    EXPECT_EQ(RunVelunorCommand({"--headless", "--screenshots", shots}, out, out), 2);
+    std::fclose(out);
 }
 
 TEST_F(DesktopTest, ClosingTheWindowQuitsAndKeepsWhatWasJustChanged) {
