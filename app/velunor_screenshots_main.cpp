@@ -38,11 +38,12 @@ platform::DesktopOptions Window(const std::string& shots) {
 bool PlayKhmer(const std::string& shots) {
     platform::DesktopHost window(Window(shots));
     if (!window.ok()) return false;
-    platform::Random::InitState(11);
+    platform::Random::InitState(2);  // a first word with a subscript
     Velunor::GameFlowPlayer flow(window.host(), true);
     if (!flow.StartApp() || !flow.ChooseLanguage() || !flow.OpenUnlockedStage()) return false;
     Velunor::RoundPlayer round(window.host());
     if (!round.TapStart() || !round.WaitForWord()) return false;
+    window.host().RunFrames(60);  // the board at rest is pictured before the bot's first tap
     round.SolveWord();
     if (!round.WaitForWord()) return false;
     window.host().RunFrames(60);
