@@ -1,13 +1,16 @@
 #include "app/autoplay.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "ads/ad_setup.h"
 #include "app/leaderboard_view.h"
+#include "app/window_run.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
@@ -99,7 +102,8 @@ bool ReportEmptyStage(std::FILE* out, bool khmer) {
 int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
     const bool khmer = options.lang != "en";
     const int level = options.level.value_or(1);
-    platform::HeadlessHost host;
+    std::optional<platform::HeadlessHost> own;
+    platform::HeadlessHost& host = options.host ? *options.host : own.emplace();
     if (options.seed) platform::Random::InitState(*options.seed);
 
     std::string error;
@@ -120,7 +124,8 @@ int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
 
 int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
     const bool khmer = options.lang != "en";
-    platform::HeadlessHost host;
+    std::optional<platform::HeadlessHost> own;
+    platform::HeadlessHost& host = options.host ? *options.host : own.emplace();
     if (options.seed) platform::Random::InitState(*options.seed);
     Velunor::GameFlowPlayer flow(host, khmer);
     flow.SetThinkSeconds(options.think);
@@ -184,12 +189,15 @@ int PrintLevelWords(const AutoplayOptions& options, std::FILE* out) {
 struct CommandLine {
     AutoplayOptions play;
     bool stagesGiven = false;
+    bool autoplayGiven = false;
     bool words = false;
     bool help = false;
     bool verbose = false;
     bool leaderboard = false;
     std::optional<std::string> server;
     std::optional<std::string> pictures;
+    bool headless = false;
+    WindowOptions window;
     std::optional<std::string> dataDir;
     std::optional<std::string> resources;
     std::optional<std::string> ads;
@@ -230,7 +238,17 @@ CommandLine Parse(const std::vector<std::string>& args) {
         };
         int n = 0;
         if (a == "--headless") {
-            // The only way the game runs until it has a window.
+            c.headless = true;
+        } else if (a == "--window") {
+            if (!value()) break;
+            int w = 0, h = 0;
+            char rest = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 90 || h < 160 || w > 16384 || h > 16384)
+                c.error = "--window takes a size WIDTHxHEIGHT, e.g. 540x960";
+            c.window.width = w;
+            c.window.height = h;
+        } else if (a == "--screenshots") {
+            if (value()) c.window.screenshotDir = v;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
         } else if (a == "--words") {
@@ -249,6 +267,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (v != "km" && v != "en") c.error = "--lang takes km or en";
             c.play.lang = v;
         } else if (a == "--autoplay") {
+            c.autoplayGiven = true;
             // The count is optional: alone it keeps the default, and "--level N --autoplay"
             // plays that one stage.
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
@@ -290,21 +309,27 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.error = "unknown option " + a;
         }
     }
-    if (c.error.empty() && c.leaderboard && (c.stagesGiven || c.play.level || c.words))
-        c.error = "--leaderboard only shows the leaderboard: it takes no --autoplay, --level or --words";
     if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
         c.error = "--autoplay N plays N stages through the menus; --level opens one stage directly: use one";
+    if (c.error.empty() && c.leaderboard && (c.stagesGiven || c.play.level || c.words))
+        c.error = "--leaderboard only shows the leaderboard: it takes no --autoplay, --level or --words";
+    if (c.error.empty() && c.headless && !c.window.screenshotDir.empty())
+        c.error = "--screenshots pictures the window: leave out --headless (without a display, set SDL_VIDEODRIVER=dummy)";
     return c;
 }
 
 void Usage(std::FILE* to) {
     std::fprintf(
         to,
-        "usage: velunor [--headless] [--lang km|en] [--autoplay [N] | --level N [--autoplay] [--words]]\n"
-        "               [--think SECONDS] [--data-dir DIR] [--resources DIR] [--seed S]\n"
-        "               [--ads TEXT] [--network on|off|auto] [--verbose]\n"
+        "usage: velunor [--headless | --window WxH] [--screenshots DIR] [--lang km|en]\n"
+        "               [--autoplay [N] | --level N [--autoplay] [--words]] [--think SECONDS]\n"
+        "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
+        "               [--network on|off|auto] [--verbose]\n"
         "       velunor --headless --leaderboard [--lang km|en] [--server URL] [--pictures URL]\n"
-        "  There is no window yet: the game runs headless, played by a bot that taps what a\n"
+        "  With a display the game opens its window and you play it (mouse, touch or keys);\n"
+        "  with --autoplay or --level the bot plays in the window. --window sets its size,\n"
+        "  --screenshots writes a PNG of every screen the run passes. --headless, or no\n"
+        "  display, runs without a window: the game is played by a bot that taps what a\n"
         "  player taps. It starts at the loading screen, picks the language on its panel and\n"
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
         "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
@@ -324,6 +349,27 @@ void Usage(std::FILE* to) {
         "  pictures and prints one tab-separated line per row: rank, name, medals and the\n"
         "  picture's size (or none); exit code 1 when no list came. --server and --pictures\n"
         "  override the game server's and the picture service's base addresses.\n");
+}
+
+// A person plays in the window; with --autoplay or --level the bot plays there, and without a
+// window (--headless, no display, or one that did not open) the bot plays headless.
+int PlayTheGame(const CommandLine& c, std::FILE* err) {
+    if (c.headless) return RunAutoplay(c.play);
+    std::string why;
+    if (WindowAvailable(&why)) {
+        const bool person = !c.autoplayGiven && !c.play.level;
+        int code = person ? RunWindowGame(c.window)
+                          : RunInWindow(c.window, [&](platform::HeadlessHost& host) {
+                                AutoplayOptions play = c.play;
+                                play.host = &host;
+                                return RunAutoplay(play);
+                            });
+        if (code != WINDOW_DID_NOT_OPEN) return code;
+        why = "it did not open";
+    }
+    std::fprintf(err, "velunor: no window (%s): the bot plays headless%s\n", why.c_str(),
+                 c.window.screenshotDir.empty() ? "" : ", without screenshots (SDL_VIDEODRIVER=dummy draws offscreen)");
+    return RunAutoplay(c.play);
 }
 
 // The developer log of one run: into the data folder's log file (rolled over at its bound) and,
@@ -394,7 +440,7 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
     if (c.words) return PrintLevelWords(c.play, out);
     platform::SaveStatus::Reset();
-    int status = RunAutoplay(c.play);
+    int status = PlayTheGame(c, err);
     // Played, but what the run changed is not all on disk: a run of its own kind.
     if ((status == EXIT_DONE || status == EXIT_GAME_OVER) && !platform::SaveStatus::AllSaved()) {
         for (const std::string& path : platform::SaveStatus::Unsaved())

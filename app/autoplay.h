@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class HeadlessHost;
+}
+
 struct AutoplayOptions {
     std::string lang = "km";  // "km" or "en"
     int stages = 3;           // stages played one after another through the menus
@@ -16,6 +20,8 @@ struct AutoplayOptions {
     std::optional<std::uint64_t> seed;  // random source; unset: the engine's default state
     float think = 0;  // the bot's pace: seconds of game time it waits before every tap
     std::FILE* out = stdout;
+    // Set: play on this host's frames (a window's); unset: a headless host of its own.
+    platform::HeadlessHost* host = nullptr;
 };
 
 // Through the menus: exit code 0 once the stages are played (or the app was closed), 3 when a

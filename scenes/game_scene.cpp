@@ -17,6 +17,7 @@
 #include "round/vln_words.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
+#include "scenes/style.h"
 #include "scenes/synth_clips.h"
 #include "screens/load_level.h"
 #include "screens/progress_badges.h"
@@ -37,16 +38,17 @@ namespace {
 
 // ---- look ---------------------------------------------------------------------------------------
 
-const Color BACKGROUND{0.07f, 0.11f, 0.24f, 1};
-const Color PANEL_SHADE{0.02f, 0.03f, 0.08f, 0.86f};
-const Color CARD{0.13f, 0.19f, 0.38f, 1};
-const Color TILE{0.99f, 0.86f, 0.47f, 1};
-const Color TILE_TEXT{0.16f, 0.10f, 0.05f, 1};
-const Color TEXT{1, 1, 1, 1};
-const Color ACCENT{1.0f, 0.62f, 0.20f, 1};
-const Color ICE{0.62f, 0.88f, 1.0f, 0.85f};
-const Color BUTTON{0.22f, 0.55f, 0.95f, 1};
-const Color BUTTON_CLOSE{0.55f, 0.58f, 0.66f, 1};
+// The palette is the game's style (scenes/style.h).
+const Color BACKGROUND = style::BACKGROUND;
+const Color PANEL_SHADE = style::PANEL_SHADE;
+const Color CARD = style::CARD;
+const Color TILE = style::TILE_EDGE;
+const Color TILE_TEXT = style::TILE_TEXT;
+const Color TEXT = style::TEXT;
+const Color ACCENT = style::ACCENT;
+const Color ICE = style::ICE;
+const Color BUTTON = style::BUTTON;
+const Color BUTTON_CLOSE = style::BUTTON_QUIET;
 
 constexpr float CANVAS_WIDTH = 1080;
 constexpr float CANVAS_HEIGHT = 1920;
@@ -93,8 +95,10 @@ struct SceneTexts {
     const char* offerIce = "Watch a video for 3 ice boosters?";
     const char* offerHand = "Watch a video for 3 hand boosters?";
     const char* offerGift = "Free gift: watch a video for 3 of each booster!";
-    const char* hint = "?";
+    const char* hint = "HINT";
     const char* answer = "ANSWER";
+    const char* handCaption = "HAND";
+    const char* iceCaption = "ICE";
 };
 
 SceneTexts KhmerTexts() {
@@ -115,6 +119,9 @@ SceneTexts KhmerTexts() {
     t.menu = "ម៉ឺនុយ";
     t.watch = "មើលវីដេអូ";
     t.close = "បិទ";
+    t.hint = "ជំនួយ";
+    t.handCaption = "ដៃ";
+    t.iceCaption = "ទឹកកក";
     t.offerIce = "មើលវីដេអូដើម្បីទទួលបានទឹកកក ៣";
     t.offerHand = "មើលវីដេអូដើម្បីទទួលបានដៃជំនួយ ៣";
     t.offerGift = "អំណោយ៖ មើលវីដេអូដើម្បីទទួលបានជំនួយទាំងពីរ ៣";
@@ -191,7 +198,26 @@ GameObject* ButtonNode(const std::string& name, GameObject* parent, Vec3 at, Vec
     AddImage(o, color, platform::Image::Shape::RoundedRect);
     auto* button = o->AddComponent<platform::Button>();
     if (onClick) button->onClick.Subscribe(std::move(onClick));
-    LabelNode("Label", o, {0, 0, 0}, size, caption, 44, font);
+    LabelNode("Label", o, {0, 0, 0}, size, caption, 44, font, style::TextOn(color));
+    return o;
+}
+
+// A square button with an icon and, under it, a small caption.
+GameObject* IconButton(const std::string& name, GameObject* parent, Vec3 at, float size, const char* glyph,
+                       const std::string& caption, platform::FontRole font, Color color,
+                       std::function<void()> onClick) {
+    GameObject* o = ButtonNode(name, parent, at, {size, size}, caption, font, color, std::move(onClick));
+    Color ink = style::TextOn(color);
+    if (caption.empty()) {
+        o->FindChild("Label")->SetActive(false);
+        style::IconNode(o, glyph, {0, 0, 0}, size * 0.5f, ink);
+        return o;
+    }
+    GameObject* label = o->FindChild("Label");
+    label->transform().localPosition = {0, -size * 0.3f, 0};
+    label->transform().size = {size * 0.92f, size * 0.3f};
+    label->GetComponent<platform::Label>()->fontSize = size * 0.16f;
+    style::IconNode(o, glyph, {0, size * 0.1f, 0}, size * 0.4f, ink);
     return o;
 }
 
@@ -220,6 +246,7 @@ GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const S
     GameObject* card = Node("Card", panel, {0, 0, 0}, {900, 620});
     AddImage(card, CARD, platform::Image::Shape::RoundedRect);
     LabelNode("Text", card, {0, 150, 0}, {820, 200}, offer, 48, t.uiFont);
+    style::IconNode(card, style::icon::VIDEO, {0, -20, 0}, 96, style::ACCENT);
     menus::AddClickSound(ButtonNode("ButtonWatch", card, {-190, -170, 0}, {320, 130}, t.watch,
                                     t.uiFont, ACCENT, std::move(watch)),
                          soundSource);
@@ -227,6 +254,16 @@ GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const S
                                     t.uiFont, BUTTON_CLOSE, std::move(close)),
                          soundSource);
     return panel;
+}
+
+// A card under a panel's content, so the board does not show through behind its texts.
+void PanelCard(GameObject* panel, float y, float height) {
+    AddImage(Node("Card", panel, {0, y, 0}, {1040, height}), CARD, platform::Image::Shape::RoundedRect, false);
+}
+
+void CollectButtons(GameObject* o, std::vector<platform::Button*>& out) {
+    for (platform::Button* b : o->GetComponents<platform::Button>()) out.push_back(b);
+    for (GameObject* child : o->Children()) CollectButtons(child, out);
 }
 
 // A panel button that leaves the round through the scene loader, with the click sound. Once one
@@ -273,7 +310,7 @@ void BuildRound(const SceneTexts& t) {
 
     // Behind the board.
     GameObject* starBurst = Node("StarBurst", canvas, {0, 140, 0}, {980, 980});
-    AddImage(starBurst, {1.0f, 0.93f, 0.55f, 0.9f}, platform::Image::Shape::Star, false);
+    AddImage(starBurst, style::BACKGROUND_GLOW, platform::Image::Shape::Star, false);
 
     // Top bar: stage, word number, medals, pause.
     LabelNode("LevelText", canvas, {-390, 860, 0}, {280, 140}, t.levelPrefix, 44, t.uiFont);
@@ -283,9 +320,9 @@ void BuildRound(const SceneTexts& t) {
             platform::AnimationClip::Tween::Pop);
     GameObject* medal = Node("MedalIcon", canvas, {290, 860, 0}, {110, 110});
     AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
-    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui, TILE_TEXT);
+    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui, style::TextOn(ACCENT));
     // Like the pause key: nothing to pause once the round has ended.
-    GameObject* pause = ButtonNode("ButtonPause", canvas, {450, 860, 0}, {110, 110}, "II",
+    GameObject* pause = IconButton("ButtonPause", canvas, {450, 860, 0}, 110, style::icon::PAUSE, "",
                                    platform::FontRole::Ui, BUTTON_CLOSE, [controller] {
                                        if (!controller->isGameOver) controller->Pause(true);
                                    });
@@ -309,7 +346,7 @@ void BuildRound(const SceneTexts& t) {
 
     // The gift offer sits next to the countdown, where the player looks.
     GameObject* gift =
-        ButtonNode("ButtonGift", canvas, {330, 560, 0}, {150, 150}, "GIFT", platform::FontRole::Ui,
+        IconButton("ButtonGift", canvas, {330, 560, 0}, 150, style::icon::GIFT, "", platform::FontRole::Ui,
                    ACCENT, [controller] { controller->ShowVideoCanvasForGift(); });
     menus::AddClickSound(gift, sound);
     gift->SetActive(false);
@@ -324,6 +361,10 @@ void BuildRound(const SceneTexts& t) {
 
     GameObject* letter = Node("Letter", grid, {0, 0, 0}, {CELL, CELL});
     AddImage(letter, TILE, platform::Image::Shape::RoundedRect);
+    // Raised: the tile's own image is its edge, the face sits a little above it.
+    GameObject* face = Node("Face", letter, {0, 5, 0}, {CELL - 8, CELL - 14});
+    letter->AddComponent<style::TileLook>()->face =
+        AddImage(face, style::TILE_FACE, platform::Image::Shape::RoundedRect, false);
     // Untappable until the spawn clip has played; the round enables each tile after it.
     auto* tileButton = letter->AddComponent<platform::Button>();
     tileButton->interactable = false;
@@ -336,8 +377,9 @@ void BuildRound(const SceneTexts& t) {
     AddClip(animation, "LetterSpawn", CLIP_SPAWN, platform::AnimationClip::Tween::Pop);
     animation->playOnEnable = "LetterSpawn";
     auto* tileLetter = letter->AddComponent<KRO_Letter>();
-    LabelNode("Text", letter, {0, 0, 0}, {CELL, CELL}, "", t.khmer ? 84 : 76, t.wordFont,
-              TILE_TEXT);
+    // Every tile's text on one baseline: the line box of the face, not the ink, fills the tile.
+    LabelNode("Text", letter, {0, 5, 0}, {CELL - 8, CELL - 14}, "",
+              style::FontSizeForLine(CELL - 14, t.wordFont, t.khmer ? 84 : 76), t.wordFont, TILE_TEXT);
     GameObject* hand = Node("Hand", letter, {45, -45, 0}, {70, 70});
     tileLetter->imageHand = AddImage(hand, {1, 1, 1, 1}, platform::Image::Shape::Circle, false);
     hand->SetActive(false);
@@ -355,21 +397,24 @@ void BuildRound(const SceneTexts& t) {
     const float row = -700;
     const float step = t.khmer ? 300 : 260;
     const float left = t.khmer ? -step : -1.5f * step;
-    GameObject* joker = ButtonNode("ButtonJoker", canvas, {left, row, 0}, {220, 220}, "HAND",
-                                   platform::FontRole::Ui, BUTTON, nullptr);
-    LabelNode("Count", joker, {80, 80, 0}, {70, 70}, "", 36, platform::FontRole::Ui, ACCENT)
-        ->AddComponent<BoosterCountLabel>()
-        ->hand = true;
-    GameObject* freeze = ButtonNode("ButtonPauseTimer", canvas, {left + step, row, 0}, {220, 220},
-                                    "ICE", platform::FontRole::Ui, BUTTON, nullptr);
-    LabelNode("Count", freeze, {80, 80, 0}, {70, 70}, "", 36, platform::FontRole::Ui, ACCENT)
-        ->AddComponent<BoosterCountLabel>()
-        ->hand = false;
-    ButtonNode("ButtonHint", canvas, {left + 2 * step, row, 0}, {220, 220}, t.hint,
-               platform::FontRole::Ui, BUTTON, nullptr);
+    auto countBadge = [](GameObject* button, bool hand) {
+        GameObject* badge = Node("CountBadge", button, {85, 85, 0}, {76, 76});
+        AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
+        LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36, platform::FontRole::Ui, style::TextOn(ACCENT))
+            ->AddComponent<BoosterCountLabel>()
+            ->hand = hand;
+    };
+    GameObject* joker = IconButton("ButtonJoker", canvas, {left, row, 0}, 220, style::icon::HAND, t.handCaption,
+                                   t.uiFont, BUTTON, nullptr);
+    countBadge(joker, true);
+    GameObject* freeze = IconButton("ButtonPauseTimer", canvas, {left + step, row, 0}, 220, style::icon::ICE,
+                                    t.iceCaption, t.uiFont, BUTTON, nullptr);
+    countBadge(freeze, false);
+    IconButton("ButtonHint", canvas, {left + 2 * step, row, 0}, 220, style::icon::HINT, t.hint, t.uiFont, BUTTON,
+               nullptr);
     if (!t.khmer)
-        ButtonNode("ButtonAnswer", canvas, {left + 3 * step, row, 0}, {220, 220}, t.answer,
-                   platform::FontRole::Ui, BUTTON, nullptr);
+        IconButton("ButtonAnswer", canvas, {left + 3 * step, row, 0}, 220, style::icon::ANSWER, t.answer,
+                   t.uiFont, BUTTON, nullptr);
 
     // The ice effect, cloned where the countdown is when a freeze ends.
     GameObject* iceEffect = Node("IceExplosion", canvas, {0, 620, 0}, {420, 420});
@@ -385,8 +430,9 @@ void BuildRound(const SceneTexts& t) {
     const Vec2 panelButton{300, 150};
 
     GameObject* startCanvas = Panel("StartCanvas", canvas, true);
+    PanelCard(startCanvas, 50, 700);
     LabelNode("Title", startCanvas, {0, 200, 0}, {900, 200}, t.start, 64, t.uiFont);
-    GameObject* start = ButtonNode("ButtonStart", startCanvas, {0, -100, 0}, {420, 160}, "▶",
+    GameObject* start = IconButton("ButtonStart", startCanvas, {0, -100, 0}, 200, style::icon::PLAY, "",
                                    platform::FontRole::Ui, ACCENT, [controller, startCanvas] {
                                        startCanvas->SetActive(false);
                                        controller->Unpause();
@@ -394,6 +440,7 @@ void BuildRound(const SceneTexts& t) {
     menus::AddClickSound(start, sound);
 
     GameObject* pauseCanvas = Panel("PauseCanvas", canvas, false);
+    PanelCard(pauseCanvas, -40, 820);
     LabelNode("Title", pauseCanvas, {0, 200, 0}, {900, 200}, t.paused, 72, t.uiFont);
     GameObject* resume = ButtonNode("ButtonResume", pauseCanvas, {0, -100, 0}, {420, 160}, t.resume,
                                     t.uiFont, ACCENT, [controller] { controller->Unpause(); });
@@ -406,6 +453,7 @@ void BuildRound(const SceneTexts& t) {
     pauseCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = resume;
 
     GameObject* gameOverCanvas = Panel("GameOverCanvas", canvas, false);
+    PanelCard(gameOverCanvas, -40, 940);
     LabelNode("Title", gameOverCanvas, {0, 300, 0}, {900, 200}, t.gameOver, 80, t.uiFont);
     GameObject* scoreTexts = Node("ScoreTexts", gameOverCanvas, {0, 60, 0}, {900, 200});
     LabelNode("TextScore", scoreTexts, {0, 0, 0}, {900, 200}, t.gameOverScore, 64, t.wordFont,
@@ -421,6 +469,7 @@ void BuildRound(const SceneTexts& t) {
     gameOverCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = gameOverReplay;
 
     GameObject* victoryCanvas = Panel("VictoryCanvas", canvas, false);
+    PanelCard(victoryCanvas, -40, 940);
     LabelNode("Title", victoryCanvas, {0, 300, 0}, {900, 200}, t.victory, 80, t.uiFont);
     LabelNode("TextScore", victoryCanvas, {0, 60, 0}, {1000, 200}, "", t.khmer ? 60 : 44,
               t.wordFont, ACCENT);

@@ -113,8 +113,10 @@ GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* nav
         Node("PageTrophy", strip, {PAGE_WIDTH * (PAGE_COUNT - 1), 0, 0}, {PAGE_WIDTH, 1400});
     GameObject* dim = Node("TrophyLocked", trophyPage, {0, 100, 0}, {520, 520});
     AddImage(dim, {1, 1, 1, 0.2f}, platform::Image::Shape::Star, false);
+    style::IconNode(dim, style::icon::TROPHY, {0, -10, 0}, 150, {1, 1, 1, 0.35f});
     GameObject* lit = Node("Trophy", trophyPage, {0, 100, 0}, {520, 520});
     AddImage(lit, ACCENT, platform::Image::Shape::Star, false);
+    style::IconNode(lit, style::icon::TROPHY, {0, -10, 0}, 150, TEXT_DARK);
     lit->SetActive(false);
     auto* swap = trophyPage->AddComponent<KRO_ShowHideByStageMax>();
     swap->toHide = {dim};

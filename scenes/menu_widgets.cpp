@@ -102,7 +102,7 @@ GameObject* ButtonNode(const std::string& name, GameObject* parent, platform::Ve
     AddImage(node, face, platform::Image::Shape::RoundedRect);
     auto* button = node->AddComponent<platform::Button>();
     if (onClick) button->onClick.Subscribe(std::move(onClick));
-    LabelNode("Text", node, {0, 0, 0}, size, text, fontSize, font);
+    LabelNode("Text", node, {0, 0, 0}, size, text, fontSize, font, style::TextOn(face));
     return node;
 }
 
@@ -120,6 +120,7 @@ GameObject* MenuScreen() {
     canvas->AddComponent<KRO_Stage>()->txtNumStage = stage->GetComponent<platform::Label>();
     GameObject* medalIcon = Node("MedalIcon", canvas, {-70, 270, 0}, {90, 90});
     AddImage(medalIcon, ACCENT, platform::Image::Shape::Circle, false);
+    style::IconNode(medalIcon, style::icon::MEDAL, {0, 0, 0}, 48, style::TextOn(ACCENT));
     GameObject* medal = LabelNode("MedalLabel", canvas, {60, 270, 0}, {200, 100}, "", 64, platform::FontRole::Ui);
     canvas->AddComponent<KRO_Medal>()->txtNumMedal = medal->GetComponent<platform::Label>();
     return canvas;
@@ -158,6 +159,12 @@ void SoundToggles(GameObject* parent, platform::Vec3 at, const std::string& soun
     for (const ToggleLayout& layout : toggles) {
         GameObject* node = ButtonNode(layout.name, parent, {at.x + layout.dx, at.y, at.z},
                                       {240, 160}, layout.text, 44, font, BUTTON_QUIET);
+        GameObject* caption = node->FindChild("Text");
+        caption->transform().localPosition = {0, -45, 0};
+        caption->transform().size = {230, 60};
+        caption->GetComponent<platform::Label>()->fontSize = 36;
+        style::IconNode(node, layout.tag == std::string("Sound") ? style::icon::SOUND : style::icon::MUSIC, {0, 22, 0},
+                        64);
         auto* toggle = node->AddComponent<Velunor::Types::VLNToggleSound>();
         toggle->soundObjectTag = layout.tag;
         toggle->playerPref = layout.key;
@@ -174,15 +181,15 @@ GameObject* BoosterBadge(Booster kind, const std::string& name, GameObject* pare
         AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
     else
         AddImage(badge, {0.55f, 0.85f, 1.0f, 1}, platform::Image::Shape::Star, false);
-    LabelNode("Icon", badge, {0, 0, 0}, {size, size}, kind == Booster::Hand ? "H" : "I",
-              size * 0.45f, platform::FontRole::Ui, TEXT_DARK);
+    style::IconNode(badge, kind == Booster::Hand ? style::icon::HAND : style::icon::ICE, {0, 0, 0}, size * 0.45f,
+                    TEXT_DARK);
 
     const float corner = size * 0.38f, dot = size * 0.45f;
     GameObject* plus = Node("PlusSign", badge, {corner, corner, 0}, {dot, dot});
-    AddImage(plus, {0.30f, 0.80f, 0.40f, 1}, platform::Image::Shape::Circle, false);
+    AddImage(plus, {0.12f, 0.50f, 0.22f, 1}, platform::Image::Shape::Circle, false);
     LabelNode("Text", plus, {0, 0, 0}, {dot, dot}, "+", dot * 0.8f, platform::FontRole::Ui);
     GameObject* counter = Node("CounterSign", badge, {corner, corner, 0}, {dot, dot});
-    AddImage(counter, {0.90f, 0.25f, 0.25f, 1}, platform::Image::Shape::Circle, false);
+    AddImage(counter, {0.75f, 0.15f, 0.15f, 1}, platform::Image::Shape::Circle, false);
     GameObject* text =
         LabelNode("Text", counter, {0, 0, 0}, {dot, dot}, "", dot * 0.6f, counterFont);
     counter->SetActive(false);

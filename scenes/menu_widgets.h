@@ -10,19 +10,21 @@
 #include "platform/engine/math.h"
 #include "platform/ui/audio.h"
 #include "platform/ui/graphic.h"
+#include "scenes/style.h"
 
 namespace menus {
 
 inline constexpr float CANVAS_WIDTH = 1080;
 inline constexpr float CANVAS_HEIGHT = 1920;
 
-inline constexpr platform::Color BACKGROUND{0.10f, 0.14f, 0.26f, 1};
-inline constexpr platform::Color CARD{0.16f, 0.22f, 0.38f, 1};
-inline constexpr platform::Color ACCENT{1.0f, 0.78f, 0.25f, 1};
-inline constexpr platform::Color BUTTON{0.20f, 0.55f, 0.85f, 1};
-inline constexpr platform::Color BUTTON_QUIET{0.35f, 0.40f, 0.55f, 1};
-inline constexpr platform::Color TEXT{1, 1, 1, 1};
-inline constexpr platform::Color TEXT_DARK{0.10f, 0.12f, 0.20f, 1};
+// The palette is the game's style (scenes/style.h).
+inline constexpr platform::Color BACKGROUND = style::BACKGROUND;
+inline constexpr platform::Color CARD = style::CARD;
+inline constexpr platform::Color ACCENT = style::ACCENT;
+inline constexpr platform::Color BUTTON = style::BUTTON;
+inline constexpr platform::Color BUTTON_QUIET = style::BUTTON_QUIET;
+inline constexpr platform::Color TEXT = style::TEXT;
+inline constexpr platform::Color TEXT_DARK = style::TEXT_DARK;
 
 struct MenuSounds {
     platform::AudioClipRef click;   // every button

@@ -9,8 +9,8 @@ VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
-  libharfbuzz-dev fonts-khmeros
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
+  libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libicu-dev fonts-khmeros fonts-font-awesome
 )
 
 velunor_missing_packages() {

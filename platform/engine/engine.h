@@ -36,12 +36,17 @@ struct Scene {
 };
 
 // What a host hears about sounds (the headless host records them, the desktop host plays them).
+struct AudioClip;
+
+// Volume: a playing source's volume changed (a sound toggle).
 struct SoundEvent {
-    enum class Kind { OneShot, Play, Stop } kind = Kind::OneShot;
+    enum class Kind { OneShot, Play, Stop, Volume } kind = Kind::OneShot;
     std::string clip;
     std::string source;  // path of the object with the audio source
     float volume = 1;
     double time = 0;     // unscaled seconds since start
+    std::shared_ptr<const AudioClip> samples;         // what to play (OneShot, Play)
+    bool loop = false;                                 // Play: the source loops its clip
 };
 
 // A service that needs a step every frame on the main thread (HTTP polling, ad stand-ins).

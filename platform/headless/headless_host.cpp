@@ -9,8 +9,15 @@ namespace platform {
 
 HeadlessHost::HeadlessHost(float frameSeconds) : frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f) {}
 
+void HeadlessHost::Step() {
+    if (driver_)
+        driver_(engine_, frameSeconds_);
+    else
+        engine_.Step(frameSeconds_);
+}
+
 void HeadlessHost::RunFrames(int frames) {
-    for (int i = 0; i < frames && !engine_.quitRequested(); ++i) engine_.Step(frameSeconds_);
+    for (int i = 0; i < frames && !engine_.quitRequested(); ++i) Step();
 }
 
 void HeadlessHost::RunSeconds(float seconds) {
@@ -21,16 +28,16 @@ bool HeadlessHost::RunUntil(const std::function<bool()>& condition, float maxSec
     double end = engine_.unscaledTime() + maxSeconds;
     while (!condition()) {
         if (engine_.unscaledTime() >= end || engine_.quitRequested()) return false;
-        engine_.Step(frameSeconds_);
+        Step();
     }
     return true;
 }
 
 void HeadlessHost::TapAt(Vec2 point) {
     engine_.input().QueuePointerDown(point);
-    engine_.Step(frameSeconds_);
+    Step();
     engine_.input().QueuePointerUp(point);
-    engine_.Step(frameSeconds_);
+    Step();
 }
 
 bool HeadlessHost::Tap(GameObject* object) {
@@ -50,16 +57,16 @@ bool HeadlessHost::Tap(std::string_view path) { return Tap(GameObject::Find(path
 
 void HeadlessHost::PressKey(Key key) {
     engine_.input().QueueKeyDown(key);
-    engine_.Step(frameSeconds_);
+    Step();
     engine_.input().QueueKeyUp(key);
-    engine_.Step(frameSeconds_);
+    Step();
 }
 
 void HeadlessHost::PressButton(const std::string& name) {
     engine_.input().QueueButtonDown(name);
-    engine_.Step(frameSeconds_);
+    Step();
     engine_.input().QueueButtonUp(name);
-    engine_.Step(frameSeconds_);
+    Step();
 }
 
 const std::vector<std::string>& HeadlessHost::Log() const { return Debug::Lines(); }

@@ -38,6 +38,13 @@ public:
     void PressButton(const std::string& name);
 
     const std::vector<std::string>& Log() const;
+
+    // Who runs each frame: by default the engine steps at once; a window host takes the frame
+    // over (events, the step, drawing, presenting), so the same bot plays in a window.
+    using FrameDriver = std::function<void(Engine& engine, float frameSeconds)>;
+    void SetFrameDriver(FrameDriver driver) { driver_ = std::move(driver); }
+    // One frame through the driver.
+    void Step();
     const std::vector<SoundEvent>& Sounds() const { return engine_.sounds(); }
     std::vector<std::string> OneShotClips() const;
     // Every show and hide of the device's busy indicator (there is no spinner to draw here).
@@ -46,6 +53,7 @@ public:
 private:
     Engine engine_;
     float frameSeconds_;
+    FrameDriver driver_;
 };
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/engine/debug.h"
+#include "platform/store/file_io.h"
+
 // The stb codecs are compiled into this file only, with internal linkage.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -94,6 +97,32 @@ std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality) {
     stbi_write_jpg_to_func(&AppendBytes, &out, picture.width, picture.height, 4, picture.rgba.data(),
                            quality < 1 ? 1 : (quality > 100 ? 100 : quality));
     return out;
+}
+
+std::optional<Picture> ReadPictureFile(const std::string& path) {
+    auto bytes = ReadFileBytes(path);
+    if (!bytes) {
+        Debug::Log("cannot read picture " + path);
+        return std::nullopt;
+    }
+    std::string error;
+    auto picture = DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), &error);
+    if (!picture) Debug::Log("picture " + path + ": " + error);
+    return picture;
+}
+
+bool WritePngFile(const Picture& picture, const std::string& path) {
+    std::vector<std::uint8_t> png = EncodePng(picture);
+    if (png.empty()) {
+        Debug::Log("no picture to write to " + path);
+        return false;
+    }
+    std::string error;
+    if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error)) {
+        Debug::Log("cannot write " + path + ": " + error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -32,4 +32,9 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture);
 // JPEG bytes (quality 1…100; alpha is dropped).
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality = 90);
 
+// Whole files (screenshots, reference pictures); nothing, or false, with a log line when the
+// file cannot be read, decoded or written. Writes are atomic.
+std::optional<Picture> ReadPictureFile(const std::string& path);
+bool WritePngFile(const Picture& picture, const std::string& path);
+
 }  // namespace platform

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class Picture;
+struct Picture;
 
 class Graphic : public Component {
 public:
@@ -39,6 +39,7 @@ enum class FontRole {
     Ui,           // Latin interface text and digits
     LegacyKhmer,  // text in the 8-bit legacy Khmer font code, converted for display
     UnicodeKhmer, // Unicode Khmer (toasts, digits)
+    Icon,         // one icon of the icon font, its code point as UTF-8
 };
 
 enum class TextAlign { Left, Center, Right };

@@ -1,0 +1,201 @@
+// The window, offscreen with the software renderer (the slowest renderer the game meets):
+// a frame of a running Khmer round at two window sizes, with the text cache's hits and the
+// textures made once the screen has settled; start-up to the first drawn start-menu frame
+// against reading and parsing the resources alone; and the peak memory of a three-stage run
+// in the window.
+//
+// Targets: a 540 × 960 frame within a quarter of the 16.7 ms budget (aim: 12 %); start-up at
+// most three times the resource reading.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/autoplay.h"
+#include "app/game_window.h"
+#include "core/game_system.h"
+#include "core/locale.h"
+#include "core/words.h"
+#include "platform/desktop/desktop_host.h"
+#include "platform/desktop/sdl_canvas.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/random.h"
+#include "platform/net/reachability.h"
+#include "platform/store/data_folder.h"
+#include "progress/shared_game_data.h"
+#include "round/game_controller.h"
+#include "scenes/game_scene.h"
+#include "scenes/menu_scenes.h"
+#include "scenes/round_player.h"
+#include "scenes/style.h"
+
+namespace {
+
+class Offscreen {
+  public:
+    Offscreen() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        path_ = std::filesystem::temp_directory_path() / ("velunor-desktop-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path_);
+        platform::SetPersistentDataPath(path_.string());
+        platform::Debug::SetEcho(false);
+        platform::Debug::SetCapacity(1000);
+        platform::Network::SetOverride(true);
+    }
+    ~Offscreen() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string path() const { return path_.string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+platform::DesktopOptions Options(int width, int height) {
+    platform::DesktopOptions o = GameWindowOptions(width, height, true);
+    o.software = true;
+    return o;
+}
+
+void KhmerRoundFrame(benchmark::State& state, int width, int height) {
+    Offscreen offscreen;
+    auto window = std::make_unique<platform::DesktopHost>(Options(width, height));
+    if (!window->ok()) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    platform::Random::InitState(7);
+    std::string error;
+    if (!Velunor::OpenStage(window->host(), true, 1, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Velunor::RoundPlayer player(window->host());
+    player.TapStart();
+    player.WaitForWord(10);
+    window->host().RunFrames(60);  // settled: the spawn clips have played, the texts are cached
+    auto* controller = player.controller();
+
+    platform::TextCache& text = window->canvas().text();
+    const std::uint64_t hits = text.hits(), misses = text.misses();
+    const std::uint64_t textures = window->canvas().texturesCreated();
+    for (auto _ : state) {
+        if (controller->isGameOver) {
+            state.SkipWithError("the round ended during the measurement");
+            break;
+        }
+        window->Frame();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["text_hits_per_frame"] = static_cast<double>(text.hits() - hits) / frames;
+    state.counters["text_misses_per_frame"] = static_cast<double>(text.misses() - misses) / frames;
+    // The countdown's number changes once a second, so its new text is the only texture made.
+    state.counters["textures_per_frame"] = static_cast<double>(window->canvas().texturesCreated() - textures) / frames;
+    // Seconds per frame over the 1/60 s budget, in percent.
+    state.counters["budget_percent"] =
+        benchmark::Counter(frames / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_KhmerRoundFrame540x960(benchmark::State& state) { KhmerRoundFrame(state, 540, 960); }
+BENCHMARK(BM_KhmerRoundFrame540x960)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_KhmerRoundFrame1080x1920(benchmark::State& state) { KhmerRoundFrame(state, 1080, 1920); }
+BENCHMARK(BM_KhmerRoundFrame1080x1920)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// What the language choice does before the menu: the app context with the Khmer tables, the
+// level data and the progress, the first level's words.
+void ReadAndParseResources() {
+    platform::GameObject::Create("Locale")->AddComponent<KRO_Locale>();
+    KRO_Locale::Set(Locale::KM);
+    platform::GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+    GameSystem* context = GameSystem::Instance();
+    if (KRO_SharedGameData::sharedGameData) KRO_SharedGameData::sharedGameData->InitLocalData();
+    context->LoadAndGenerateWord("1");
+    benchmark::DoNotOptimize(context->wordsWithHints.data());
+}
+
+void BM_ReadAndParseResources(benchmark::State& state) {
+    Offscreen offscreen;
+    for (auto _ : state) {
+        platform::HeadlessHost host;
+        ReadAndParseResources();
+    }
+}
+BENCHMARK(BM_ReadAndParseResources)->Unit(benchmark::kMillisecond);
+
+void BM_StartupToFirstStartMenuFrame(benchmark::State& state) {
+    Offscreen offscreen;
+    using Clock = std::chrono::steady_clock;
+    double window = 0, resources = 0, scene = 0, draw = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto host = std::make_unique<platform::DesktopHost>(Options(540, 960));
+        if (!host->ok()) {
+            state.SkipWithError("no offscreen window");
+            break;
+        }
+        RegisterMenuScenes(host->engine());
+        RegisterGameScenes(host->engine());
+        auto t1 = Clock::now();
+        ReadAndParseResources();
+        auto t2 = Clock::now();
+        host->engine().LoadSceneNow(START_MENU_SCENE_KM);
+        host->engine().Step(1.0f / 60.0f);  // the scene wakes and starts (its first frame, undrawn)
+        auto t3 = Clock::now();
+        host->Frame();  // drawn: fonts open, shapes and texts are made
+        auto t4 = Clock::now();
+        window += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        resources += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        scene += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        draw += std::chrono::duration<double, std::milli>(t4 - t3).count();
+        // Closing the window (the sound device's thread winds down) is no part of start-up.
+        state.PauseTiming();
+        host.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = window / n;
+    state.counters["resources_ms"] = resources / n;
+    state.counters["scene_first_step_ms"] = scene / n;
+    state.counters["first_drawn_frame_ms"] = draw / n;
+}
+BENCHMARK(BM_StartupToFirstStartMenuFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ThreeStageWindowedRunPeakMemory(benchmark::State& state) {
+    // In a child process of its own, so that what the other benchmarks of this program held
+    // does not count.
+    Offscreen offscreen;
+    long peakKb = 0;
+    for (auto _ : state) {
+        pid_t child = fork();
+        if (child == 0) {
+            std::FILE* out = std::tmpfile();
+            int code = RunVelunorCommand({"--autoplay", "3", "--data-dir", offscreen.path(), "--seed", "5"}, out, out);
+            _exit(code);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the three-stage run did not finish");
+            break;
+        }
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        peakKb = usage.ru_maxrss;
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+}
+BENCHMARK(BM_ThreeStageWindowedRunPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include "platform/desktop/desktop_host.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/desktop/audio_out.h"
+#include "platform/desktop/sdl_canvas.h"
+#include "platform/engine/debug.h"
+#include "platform/image/image_codec.h"
+#include "platform/store/file_io.h"
+
+namespace platform {
+namespace {
+
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+// A screen counts as settled once nothing has changed its name for half a second (its spawn
+// and swoosh clips have played by then).
+constexpr int SETTLE_FRAMES = 30;
+
+bool NamedDriver(const char* name) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && SDL_strcasecmp(asked, name) == 0;
+}
+
+bool OffscreenDriver() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d && (SDL_strcasecmp(d, "dummy") == 0 || SDL_strcasecmp(d, "offscreen") == 0);
+}
+
+std::string SafeName(std::string s) {
+    for (char& c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) c = '_';
+    return s;
+}
+
+}  // namespace
+
+bool DesktopHost::DisplayAvailable(std::string* why) {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // Without any display named, asking SDL only makes its drivers complain on the terminal.
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        if (why) *why = "no display";
+        return false;
+    }
+    bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    // With no display SDL falls back to an offscreen driver by itself; that only counts when
+    // it was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool ok = !OffscreenDriver() || (driver && NamedDriver(driver));
+    if (!ok && why) *why = "no display";
+    if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // Touches arrive as touches; the mouse events SDL makes of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Debug::Log(std::string("window: SDL video did not start: ") + SDL_GetError());
+        return;
+    }
+    bool offscreen = OffscreenDriver();
+    int w = options_.width, h = options_.height;
+    if (w <= 0 || h <= 0) {
+        SDL_Rect usable{0, 0, 1920, 1080};
+        if (offscreen || SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1920, 1080};
+        h = std::min(960, usable.h * 9 / 10);
+        w = h * 9 / 16;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        Debug::Log(std::string("window: cannot open: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    bool software = options_.software || offscreen;
+    pace_ = !offscreen;
+    if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        Debug::Log(std::string("window: no renderer: ") + SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return;
+    }
+    canvas_ = std::make_unique<SdlCanvas>(renderer_, options_.fonts);
+    audio_ = std::make_unique<AudioOut>();
+    overlays_ = std::make_unique<Overlays>(options_.overlay);
+    engine().soundListener = [this](const SoundEvent& e) { audio_->Handle(e); };
+    host_.SetFrameDriver([this](Engine& engine, float seconds) { RunFrame(engine, seconds); });
+    if (!options_.screenshotDir.empty()) {
+        std::string error;
+        if (!CreateDirectories(options_.screenshotDir, &error))
+            Debug::Log("screenshots: cannot make " + options_.screenshotDir + ": " + error);
+    }
+    UpdateOutputSize();
+}
+
+DesktopHost::~DesktopHost() {
+    host_.SetFrameDriver({});
+    engine().soundListener = nullptr;
+    overlays_.reset();
+    audio_.reset();
+    canvas_.reset();
+    if (TTF_WasInit()) TTF_Quit();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool DesktopHost::muted() const { return !audio_ || audio_->muted(); }
+
+void DesktopHost::Run() {
+    while (ok() && !engine().quitRequested()) Frame();
+}
+
+void DesktopHost::Frame() { host_.Step(); }
+
+void DesktopHost::UpdateOutputSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) canvas_->SetOutputSize(w, h);
+}
+
+void DesktopHost::Resize(int width, int height) {
+    if (!window_) return;
+    SDL_SetWindowSize(window_, width, height);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    UpdateOutputSize();
+}
+
+void DesktopHost::WindowSize(int* width, int* height) const {
+    *width = *height = 0;
+    if (window_) SDL_GetWindowSize(window_, width, height);
+}
+
+void DesktopHost::RunFrame(Engine& engine, float seconds) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    // Minimised, the game waits where it is, as a phone game does in the background.
+    while (minimised_ && !engine.quitRequested()) {
+        if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
+        nextFrameAt_ = 0;
+    }
+    if (engine.quitRequested()) return;
+    engine.Step(seconds);
+    audio_->Pump();
+    Draw();
+    if (!options_.screenshotDir.empty() && options_.screenName) Screenshot();
+    SDL_RenderPresent(renderer_);
+    ++framesDrawn_;
+    Pace();
+}
+
+void DesktopHost::Draw() {
+    PaintStyle paint = options_.paint;
+    paint.showFocus = keyboardInUse_;
+    PaintUi(engine(), *canvas_, paint);
+    overlays_->Paint(*canvas_, engine().unscaledTime());
+}
+
+void DesktopHost::Pace() {
+    if (!pace_) return;
+    // Vsync paces the presents where the display has it; this keeps to 60 Hz where it has
+    // not (or where it runs faster), so game time keeps up with the clock.
+    std::uint64_t freq = SDL_GetPerformanceFrequency();
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    auto frame = static_cast<std::uint64_t>(FRAME_SECONDS * static_cast<double>(freq));
+    if (nextFrameAt_ == 0 || now > nextFrameAt_ + 4 * frame) nextFrameAt_ = now;
+    nextFrameAt_ += frame;
+    if (now < nextFrameAt_) {
+        auto ms = static_cast<Uint32>((nextFrameAt_ - now) * 1000 / freq);
+        if (ms > 0) SDL_Delay(ms);
+    }
+}
+
+void DesktopHost::Pointer(float windowX, float windowY, int phase) {
+    if (!options_.acceptInput) return;
+    // Window units to output pixels (they differ on high-density screens), then to the canvas.
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    float px = windowX * ow / std::max(ww, 1), py = windowY * oh / std::max(wh, 1);
+    Vec2 p = canvas_->letterbox().ToCanvas(px, py);
+    InputSystem& in = engine().input();
+    if (phase == 0) {
+        keyboardInUse_ = false;
+        pointerTakenByOverlay_ = overlays_->TakePointer(p, false);
+        if (pointerTakenByOverlay_) return;
+        pointerHeld_ = true;
+        in.QueuePointerDown(p);
+    } else if (phase == 1) {
+        if (pointerHeld_) in.QueuePointerMove(p);
+    } else {
+        if (pointerTakenByOverlay_) {
+            overlays_->TakePointer(p, true);
+            pointerTakenByOverlay_ = false;
+            return;
+        }
+        if (!pointerHeld_) return;
+        pointerHeld_ = false;
+        in.QueuePointerUp(p);
+    }
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& e) {
+    InputSystem& in = engine().input();
+    switch (e.type) {
+        case SDL_QUIT:
+            // As the app's own quit: the frame loop ends and the engine flushes the preferences
+            // as it shuts down.
+            engine().Quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimised_ = true;
+                    audio_->SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (minimised_) {
+                        minimised_ = false;
+                        audio_->SetPaused(false);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: UpdateOutputSize(); break;
+                case SDL_WINDOWEVENT_CLOSE: engine().Quit(); break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                Pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Pointer(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), 1);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                Pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 2);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // The first finger down is the pointer; the others only count as touches.
+            int touches = SDL_GetNumTouchFingers(e.tfinger.touchId);
+            if (options_.acceptInput) in.SetTouchCount(std::max(0, e.type == SDL_FINGERUP ? touches - 1 : touches));
+            if (e.type == SDL_FINGERDOWN && activeFinger_ < 0) activeFinger_ = e.tfinger.fingerId;
+            if (e.tfinger.fingerId != activeFinger_) break;
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2;
+            Pointer(e.tfinger.x * ww, e.tfinger.y * wh, phase);
+            if (phase == 2) activeFinger_ = -1;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            SDL_Keycode k = e.key.keysym.sym;
+            bool down = e.type == SDL_KEYDOWN;
+            if (down && k == SDLK_F11 && !e.key.repeat) {
+                bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                break;
+            }
+            if (!options_.acceptInput || e.key.repeat) break;
+            std::optional<Key> key;
+            switch (k) {
+                case SDLK_ESCAPE: key = Key::Escape; break;
+                case SDLK_AC_BACK: key = Key::Back; break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: key = Key::Return; break;
+                case SDLK_SPACE: key = Key::Space; break;
+                case SDLK_LEFT: key = Key::Left; break;
+                case SDLK_RIGHT: key = Key::Right; break;
+                case SDLK_UP: key = Key::Up; break;
+                case SDLK_DOWN: key = Key::Down; break;
+                default: break;
+            }
+            if (!key) break;
+            // Over a simulated ad the back key closes the ad, as on the phone.
+            if (overlays_->AdOnScreen()) {
+                if (down && (*key == Key::Escape || *key == Key::Back)) {
+                    DrawBox close = Overlays::CloseButtonBox();
+                    overlays_->TakePointer(close.center, true);
+                }
+                break;
+            }
+            keyboardInUse_ = true;
+            if (down)
+                in.QueueKeyDown(*key);
+            else
+                in.QueueKeyUp(*key);
+            break;
+        }
+        default: break;
+    }
+}
+
+Picture DesktopHost::Capture() const {
+    Picture p;
+    if (!renderer_) return p;
+    const Letterbox& b = canvas_->letterbox();
+    SDL_Rect r{static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(std::lround(b.width)),
+               static_cast<int>(std::lround(b.height))};
+    p.width = r.w;
+    p.height = r.h;
+    p.rgba.resize(static_cast<std::size_t>(r.w) * r.h * 4);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ABGR8888, p.rgba.data(), r.w * 4) != 0) {
+        Debug::Log(std::string("window: cannot read pixels: ") + SDL_GetError());
+        return {};
+    }
+    return p;
+}
+
+void DesktopHost::Screenshot() {
+    // A screen is pictured once it has settled, or, when it goes sooner (a bot taps on at
+    // once), as it looked in its last frame.
+    std::string name = options_.screenName(engine());
+    if (name != screen_) {
+        if (!pending_.rgba.empty()) WriteShot(screen_, pending_);
+        pending_ = {};
+        screen_ = name;
+        screenFrames_ = 0;
+    }
+    if (name.empty() || name == shotScreen_) return;
+    pending_ = Capture();
+    if (++screenFrames_ >= SETTLE_FRAMES) {
+        WriteShot(name, pending_);
+        pending_ = {};
+    }
+}
+
+void DesktopHost::WriteShot(const std::string& name, const Picture& picture) {
+    shotScreen_ = name;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", ++shots_);
+    std::string file = JoinPath(options_.screenshotDir, std::string(number) + "-" + SafeName(name) + ".png");
+    if (!picture.rgba.empty()) WritePngFile(picture, file);
+}
+
+}  // namespace platform

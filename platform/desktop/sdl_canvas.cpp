@@ -1,0 +1,339 @@
+#include "platform/desktop/sdl_canvas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+constexpr float CANVAS_W = 1080, CANVAS_H = 1920;
+constexpr float PI = 3.14159265358979f;
+constexpr int MAX_SHAPE_PIXELS = 4096;
+// A cache past this many shapes starts over: sizes only change with the window.
+constexpr std::size_t MAX_SHAPES = 1024;
+constexpr float MAX_CORNER = 48;  // canvas units
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); }
+
+float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+    float dx = bx - ax, dy = by - ay;
+    float t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+    t = std::clamp(t, 0.0f, 1.0f);
+    return Length(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// Signed distance in pixels from the shape's edge (negative inside) of the pixel centre x, y.
+struct ShapeField {
+    int kind;  // SdlCanvas::ShapeKind as int
+    float w, h;
+    std::array<float, 20> star{};
+
+    float radius;
+
+    ShapeField(int k, int width, int height, float maxRadius)
+        : kind(k), w(static_cast<float>(width)), h(static_cast<float>(height)),
+          radius(std::min(std::min(w, h) * 0.22f, maxRadius)) {
+        float r = std::min(w, h) / 2, inner = r * 0.48f;
+        for (int i = 0; i < 10; ++i) {
+            float a = PI / 2 + i * PI / 5;
+            float rr = i % 2 ? inner : r;
+            star[2 * i] = w / 2 + rr * std::cos(a);
+            star[2 * i + 1] = h / 2 - rr * std::sin(a);
+        }
+    }
+
+    float Distance(float x, float y) const {
+        float cx = x - w / 2, cy = y - h / 2;
+        switch (kind) {
+            case 1: {  // rounded rectangle
+                float qx = std::fabs(cx) - (w / 2 - radius), qy = std::fabs(cy) - (h / 2 - radius);
+                return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+            }
+            case 2: {  // circle (an ellipse in a box that is not square)
+                float a = w / 2, b = h / 2;
+                return (Length(cx / a, cy / b) - 1) * std::min(a, b);
+            }
+            case 3: {  // ring
+                float r = std::min(w, h) / 2, thickness = r * 0.2f;
+                return std::fabs(Length(cx, cy) - (r - thickness / 2)) - thickness / 2;
+            }
+            case 4: {  // five-pointed star
+                float d = 1e9f;
+                bool inside = false;
+                for (int i = 0, j = 9; i < 10; j = i++) {
+                    float xi = star[2 * i], yi = star[2 * i + 1], xj = star[2 * j], yj = star[2 * j + 1];
+                    d = std::min(d, SegmentDistance(x, y, xi, yi, xj, yj));
+                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+                }
+                return inside ? -d : d;
+            }
+            default: return -1;
+        }
+    }
+};
+
+}  // namespace
+
+Letterbox Letterbox::Fit(int width, int height) {
+    Letterbox b;
+    float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+    b.scale = std::min(w / CANVAS_W, h / CANVAS_H);
+    b.width = CANVAS_W * b.scale;
+    b.height = CANVAS_H * b.scale;
+    b.left = std::floor((w - b.width) / 2);
+    b.top = std::floor((h - b.height) / 2);
+    return b;
+}
+
+Vec2 Letterbox::ToCanvas(float px, float py) const {
+    return {(px - left) / scale - CANVAS_W / 2, CANVAS_H / 2 - (py - top) / scale};
+}
+
+Vec2 Letterbox::ToPixels(Vec2 c) const { return {left + (c.x + CANVAS_W / 2) * scale, top + (CANVAS_H / 2 - c.y) * scale}; }
+
+bool Letterbox::Contains(float px, float py) const {
+    return px >= left && py >= top && px < left + width && py < top + height;
+}
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontFiles fonts) : renderer_(renderer), text_(renderer, std::move(fonts)) {
+    int w = 540, h = 960;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SetOutputSize(w, h);
+}
+
+SdlCanvas::~SdlCanvas() {
+    for (auto& [key, t] : shapes_) SDL_DestroyTexture(t);
+    for (auto& [key, t] : pictures_) SDL_DestroyTexture(t);
+}
+
+void SdlCanvas::SetOutputSize(int width, int height) {
+    Letterbox fitted = Letterbox::Fit(width, height);
+    if (fitted.scale != box_.scale) {
+        // Text and shapes are made at pixel size.
+        text_.Clear();
+        for (auto& [key, t] : shapes_) SDL_DestroyTexture(t);
+        shapes_.clear();
+    }
+    box_ = fitted;
+}
+
+void SdlCanvas::Clear(Color color) {
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    clips_.push_back({static_cast<int>(box_.left), static_cast<int>(box_.top), static_cast<int>(std::lround(box_.width)),
+                      static_cast<int>(std::lround(box_.height))});
+    ApplyClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), 255);
+    SDL_RenderFillRect(renderer_, nullptr);
+}
+
+void SdlCanvas::ApplyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const PixelRect& c = clips_.back();
+    SDL_Rect r{c.x, c.y, std::max(c.w, 0), std::max(c.h, 0)};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlCanvas::PushClip(const DrawBox& box) {
+    Vec2 c = box_.ToPixels(box.center);
+    float hw = box.size.x * box.scale * box_.scale / 2, hh = box.size.y * box.scale * box_.scale / 2;
+    PixelRect r{static_cast<int>(std::floor(c.x - hw)), static_cast<int>(std::floor(c.y - hh)),
+                static_cast<int>(std::ceil(2 * hw)), static_cast<int>(std::ceil(2 * hh))};
+    if (!clips_.empty()) {
+        const PixelRect& o = clips_.back();
+        int x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+        int x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    clips_.push_back(r);
+    ApplyClip();
+}
+
+void SdlCanvas::PopClip() {
+    if (clips_.size() > 1) clips_.pop_back();
+    ApplyClip();
+}
+
+SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) {
+    w = std::clamp(w, 1, MAX_SHAPE_PIXELS);
+    h = std::clamp(h, 1, MAX_SHAPE_PIXELS);
+    const Uint32 rgb = (static_cast<Uint32>(Byte(color.r)) << 16) | (static_cast<Uint32>(Byte(color.g)) << 8) | Byte(color.b);
+    auto key = std::make_tuple(static_cast<int>(kind), w, h, rgb);
+    if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
+    if (shapes_.size() >= MAX_SHAPES) {
+        for (auto& [k, t] : shapes_) SDL_DestroyTexture(t);
+        shapes_.clear();
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    // Corners round by about a fifth of the short side, but big cards keep a modest corner.
+    ShapeField field(static_cast<int>(kind), w, h, MAX_CORNER * box_.scale);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < w; ++x) {
+            float alpha = Clamp01(0.5f - field.Distance(x + 0.5f, y + 0.5f));
+            row[x] = (static_cast<Uint32>(Byte(alpha)) << 24) | rgb;
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        ++texturesCreated_;
+    }
+    shapes_[key] = t;
+    return t;
+}
+
+SDL_Texture* SdlCanvas::PictureTexture(const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4)
+        return nullptr;
+    std::uint64_t sample = 1469598103934665603ull ^ static_cast<std::uint64_t>(picture.width * 31 + picture.height);
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 61) sample = (sample ^ picture.rgba[i]) * 1099511628211ull;
+    auto key = std::make_pair(&picture, sample);
+    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+    if (pictures_.size() >= 256) {
+        for (auto& [k, t] : pictures_) SDL_DestroyTexture(t);
+        pictures_.clear();
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, picture.width,
+                                       picture.height);
+    if (t) {
+        SDL_UpdateTexture(t, nullptr, picture.rgba.data(), picture.width * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        ++texturesCreated_;
+    }
+    pictures_[key] = t;
+    return t;
+}
+
+void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color, float sweep, float fillX) {
+    if (!texture || color.a <= 0 || sweep <= 0 || fillX <= 0) return;
+    Vec2 c = box_.ToPixels(box.center);
+    float dw = box.size.x * box.scale * box_.scale, dh = box.size.y * box.scale * box_.scale;
+    if (sweep < 1) {
+        // A clockwise sector from the top: a fan of triangles through the texture, its rim on
+        // the square's edge so that every texture coordinate stays inside the picture.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_Color vc{Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+        float rot = -box.rotation * PI / 180;  // on screen, clockwise
+        auto vertex = [&](float u, float v) {
+            float lx = (u - 0.5f) * dw, ly = (v - 0.5f) * dh;
+            SDL_Vertex out;
+            out.position = {c.x + lx * std::cos(rot) - ly * std::sin(rot), c.y + lx * std::sin(rot) + ly * std::cos(rot)};
+            out.color = vc;
+            out.tex_coord = {u, v};
+            return out;
+        };
+        auto rim = [&](float angle) {  // angle clockwise from the top, radians
+            float dx = std::sin(angle), dy = -std::cos(angle);
+            float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+            return vertex(0.5f + dx * k, 0.5f + dy * k);
+        };
+        std::vector<SDL_Vertex> v;
+        v.push_back(vertex(0.5f, 0.5f));
+        float end = Clamp01(sweep) * 2 * PI;
+        int steps = std::max(1, static_cast<int>(std::ceil(end / (PI / 16))));
+        for (int i = 0; i <= steps; ++i) v.push_back(rim(end * i / steps));
+        std::vector<int> idx;
+        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+        SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        return;
+    }
+    SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
+    SDL_SetTextureAlphaMod(texture, Byte(color.a));
+    SDL_Rect src{0, 0, w, h};
+    SDL_FRect dst{c.x - dw / 2, c.y - dh / 2, dw, dh};
+    if (fillX < 1) {
+        src.w = std::max(1, static_cast<int>(std::lround(w * fillX)));
+        dst.w = dw * fillX;
+    }
+    if (box.rotation == 0)
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, -box.rotation, nullptr, SDL_FLIP_NONE);
+}
+
+void SdlCanvas::DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep) {
+    int w = static_cast<int>(std::lround(box.size.x * box_.scale));
+    int h = static_cast<int>(std::lround(box.size.y * box_.scale));
+    if (w <= 0 || h <= 0) return;
+    // The colour is in the texture: the software renderer blends an unmodulated texture on
+    // its fast path (only the alpha of a fading shape is modulated).
+    Blit(ShapeTexture(kind, w, h, color), w, h, box, {1, 1, 1, color.a}, sweep);
+}
+
+void SdlCanvas::FillRect(const DrawBox& box, Color color) {
+    if (color.a <= 0) return;
+    if (box.rotation != 0) {
+        DrawShape(ShapeKind::Rect, box, color, 1);
+        return;
+    }
+    Vec2 c = box_.ToPixels(box.center);
+    float dw = box.size.x * box.scale * box_.scale, dh = box.size.y * box.scale * box_.scale;
+    SDL_FRect r{c.x - dw / 2, c.y - dh / 2, dw, dh};
+    SDL_SetRenderDrawBlendMode(renderer_, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void SdlCanvas::FillRoundedRect(const DrawBox& box, Color color) { DrawShape(ShapeKind::RoundedRect, box, color, 1); }
+void SdlCanvas::FillCircle(const DrawBox& box, Color color, float sweep) { DrawShape(ShapeKind::Circle, box, color, sweep); }
+void SdlCanvas::FillRing(const DrawBox& box, Color color, float sweep) { DrawShape(ShapeKind::Ring, box, color, sweep); }
+void SdlCanvas::FillStar(const DrawBox& box, Color color) { DrawShape(ShapeKind::Star, box, color, 1); }
+
+void SdlCanvas::DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) {
+    SDL_Texture* t = PictureTexture(picture);
+    if (!t) return;
+    Blit(t, picture.width, picture.height, box, tint, 1, fillX);  // a fill keeps the left edge
+}
+
+void SdlCanvas::DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) {
+    if (color.a <= 0) return;
+    int px = static_cast<int>(std::lround(style.size * box_.scale));
+    int maxWidth = static_cast<int>(box.size.x * box_.scale);
+    const TextBlock* block = text_.Get(utf8, style.font, px, style.font == FontRole::Icon ? 0 : maxWidth);
+    if (!block || block->lines.empty()) return;
+    // A word too long for its box shrinks to fit rather than spill over the next control.
+    float fit = block->width > maxWidth && maxWidth > 0 ? static_cast<float>(maxWidth) / block->width : 1;
+    float k = fit * box.scale;
+    Vec2 c = box_.ToPixels(box.center);
+    float rot = -box.rotation * PI / 180;
+    float total = static_cast<float>(block->lineHeight * block->lines.size());
+    float boxW = box.size.x * box_.scale;
+    for (std::size_t i = 0; i < block->lines.size(); ++i) {
+        const TextBlock::Line& line = block->lines[i];
+        if (!line.texture) continue;
+        float lw = static_cast<float>(line.width);
+        float lx = style.align == TextAlign::Left    ? -boxW / 2 + lw * fit / 2
+                   : style.align == TextAlign::Right ? boxW / 2 - lw * fit / 2
+                                                     : 0;
+        float ly = (-total / 2 + block->lineHeight * (i + 0.5f)) * fit;
+        lx *= box.scale;
+        ly *= box.scale;
+        Vec2 at{c.x + lx * std::cos(rot) - ly * std::sin(rot), c.y + lx * std::sin(rot) + ly * std::cos(rot)};
+        float dw = lw * k, dh = block->lineHeight * k;
+        SDL_SetTextureColorMod(line.texture, Byte(color.r), Byte(color.g), Byte(color.b));
+        SDL_SetTextureAlphaMod(line.texture, Byte(color.a));
+        SDL_FRect dst{at.x - dw / 2, at.y - dh / 2, dw, dh};
+        if (box.rotation == 0)
+            SDL_RenderCopyF(renderer_, line.texture, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, line.texture, nullptr, &dst, -box.rotation, nullptr, SDL_FLIP_NONE);
+    }
+}
+
+}  // namespace platform

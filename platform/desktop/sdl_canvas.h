@@ -1,0 +1,81 @@
+#pragma once
+// The drawing calls on an SDL renderer. The 1080 × 1920 canvas is scaled uniformly into the
+// output and centred (bars where the shapes differ). Shapes are rasterised once per pixel size
+// with anti-aliased edges and kept as textures, as are pictures and text; a frame then only
+// copies textures.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "platform/desktop/text_cache.h"
+#include "platform/image/picture.h"
+#include "platform/ui/painter.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+// Where the canvas sits in an output of `width` × `height` pixels.
+struct Letterbox {
+    float scale = 0.5f;
+    float left = 0, top = 0;
+    float width = 540, height = 960;  // the canvas area in pixels
+
+    static Letterbox Fit(int width, int height);
+    // Output pixel → canvas point (origin at the centre, y up), and back.
+    Vec2 ToCanvas(float px, float py) const;
+    Vec2 ToPixels(Vec2 canvas) const;
+    bool Contains(float px, float py) const;
+};
+
+class SdlCanvas : public DrawTarget {
+  public:
+    SdlCanvas(SDL_Renderer* renderer, FontFiles fonts);
+    ~SdlCanvas() override;
+
+    // Called when the output size changes (and before the first frame).
+    void SetOutputSize(int width, int height);
+    const Letterbox& letterbox() const { return box_; }
+    TextCache& text() { return text_; }
+
+    std::uint64_t texturesCreated() const { return texturesCreated_ + text_.texturesCreated(); }
+
+    void Clear(Color color) override;
+    void FillRect(const DrawBox& box, Color color) override;
+    void FillRoundedRect(const DrawBox& box, Color color) override;
+    void FillCircle(const DrawBox& box, Color color, float sweep) override;
+    void FillRing(const DrawBox& box, Color color, float sweep) override;
+    void FillStar(const DrawBox& box, Color color) override;
+    void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) override;
+    void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) override;
+    void PushClip(const DrawBox& box) override;
+    void PopClip() override;
+
+  private:
+    enum class ShapeKind { Rect, RoundedRect, Circle, Ring, Star };
+    SDL_Texture* ShapeTexture(ShapeKind kind, int w, int h, Color color);
+    SDL_Texture* PictureTexture(const Picture& picture);
+    void DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep);
+    // Copies `texture` (w × h pixels) over the box, tinted; `sweep` < 1 keeps a clockwise sector.
+    void Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color, float sweep, float fillX = 1);
+    void ApplyClip();
+
+    SDL_Renderer* renderer_;
+    TextCache text_;
+    Letterbox box_;
+    std::map<std::tuple<int, int, int, std::uint32_t>, SDL_Texture*> shapes_;
+    // By address and a sample of the pixels, so a new picture at a freed one's address is not
+    // mistaken for it.
+    std::map<std::pair<const Picture*, std::uint64_t>, SDL_Texture*> pictures_;
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    std::vector<PixelRect> clips_;
+    std::uint64_t texturesCreated_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/ui/overlays.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/services/admob_sdk.h"
+#include "platform/services/busy_indicator.h"
+#include "platform/services/chartboost_sdk.h"
+#include "platform/services/toast.h"
+
+namespace platform {
+namespace {
+
+// As long as the phone keeps its toasts on screen.
+constexpr double SHORT_TOAST_SECONDS = 2.0;
+constexpr double LONG_TOAST_SECONDS = 3.5;
+constexpr float CANVAS_HALF_HEIGHT = 960;
+
+struct AdView {
+    std::string network, format;
+    float secondsLeft = 0;
+};
+
+bool CurrentAd(AdView& view) {
+    if (auto ad = AdMobSimulation::ShownAd()) {
+        view = {AdMobShownAd::NETWORK,
+                ad->format == AdMobShownAd::Format::Rewarded ? "rewarded video" : "interstitial",
+                ad->secondsLeft};
+        return true;
+    }
+    if (auto ad = ChartboostSimulation::ShownAd()) {
+        view = {ChartboostShownAd::NETWORK,
+                ad->format == ChartboostShownAd::Format::RewardedVideo ? "rewarded video" : "interstitial",
+                ad->secondsLeft};
+        return true;
+    }
+    return false;
+}
+
+bool Inside(const DrawBox& box, Vec2 p) {
+    return std::fabs(p.x - box.center.x) <= box.size.x / 2 && std::fabs(p.y - box.center.y) <= box.size.y / 2;
+}
+
+}  // namespace
+
+Overlays::Overlays(OverlayStyle style) : style_(std::move(style)) {
+    ToastPlugin::SetListener([this](const ToastMessage& m) {
+        double length = m.duration == ToastDuration::Long ? LONG_TOAST_SECONDS : SHORT_TOAST_SECONDS;
+        // Toasts queue up: each starts when the one before it has gone.
+        double start = toasts_.empty() ? now_ : std::max(now_, toasts_.back().until);
+        toasts_.push_back({m.text, start + length});
+    });
+}
+
+Overlays::~Overlays() { ToastPlugin::SetListener({}); }
+
+DrawBox Overlays::CloseButtonBox() { return {{400, 820}, {140, 140}}; }
+
+bool Overlays::AdOnScreen() const {
+    AdView view;
+    return CurrentAd(view);
+}
+
+bool Overlays::TakePointer(Vec2 point, bool released) {
+    AdView view;
+    if (!CurrentAd(view)) return false;
+    if (released && Inside(CloseButtonBox(), point)) {
+        if (!AdMobSimulation::CloseShownAd()) ChartboostSimulation::CloseShownAd();
+    }
+    return true;
+}
+
+void Overlays::Paint(DrawTarget& target, double now) {
+    now_ = now;
+    AdView ad;
+    if (CurrentAd(ad)) {
+        target.FillRect({{0, 0}, {1080, 1920}}, style_.adShade);
+        target.FillRect({{0, 700}, {1080, 120}}, style_.adMark);
+        target.DrawText("SIMULATED AD - not a real advertisement", {FontRole::Ui, 40, TextAlign::Center},
+                        {{0, 700}, {1000, 120}}, {0.1f, 0.1f, 0.1f, 1});
+        target.FillRoundedRect({{0, 0}, {900, 700}}, style_.adCard);
+        target.DrawText(ad.network + " " + ad.format, {FontRole::Ui, style_.adTextSize, TextAlign::Center},
+                        {{0, 180}, {860, 160}}, style_.adText);
+        char seconds[64];
+        if (ad.secondsLeft > 0)
+            std::snprintf(seconds, sizeof seconds, "%d s left", static_cast<int>(std::ceil(ad.secondsLeft)));
+        else
+            std::snprintf(seconds, sizeof seconds, "finished");
+        target.DrawText(seconds, {FontRole::Ui, style_.adTextSize * 1.4f, TextAlign::Center}, {{0, -60}, {860, 200}},
+                        style_.adMark);
+        DrawBox close = CloseButtonBox();
+        target.FillCircle(close, style_.closeFace);
+        target.DrawText(style_.closeIcon, {style_.iconFont ? FontRole::Icon : FontRole::Ui, 72, TextAlign::Center},
+                        close, style_.closeText);
+    }
+
+    while (!toasts_.empty() && toasts_.front().until <= now) toasts_.erase(toasts_.begin());
+    if (!toasts_.empty()) {
+        // Room for two lines: Khmer messages often need them.
+        const DrawBox face{{0, -CANVAS_HALF_HEIGHT + 240}, {940, 210}};
+        target.FillRoundedRect(face, style_.toastFace);
+        target.DrawText(toasts_.front().text, {FontRole::UnicodeKhmer, style_.toastTextSize, TextAlign::Center},
+                        {face.center, {880, 190}}, style_.toastText);
+    }
+
+    if (BusyIndicator::Visible()) {
+        // Eight dots round a circle, the brightest one turning twice a second.
+        constexpr int DOTS = 8;
+        int lead = static_cast<int>(now * 2 * DOTS) % DOTS;
+        for (int i = 0; i < DOTS; ++i) {
+            float angle = 2 * 3.14159265f * i / DOTS;
+            Color c = style_.spinner;
+            c.a *= 0.25f + 0.75f * static_cast<float>((i - lead + DOTS) % DOTS == 0);
+            target.FillCircle({{60 * std::sin(angle), 60 * std::cos(angle)}, {28, 28}}, c);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#pragma once
+// Drawing the UI tree. A DrawTarget is a dozen flat calls in canvas units (origin at the centre,
+// y up, 1080 × 1920); the desktop host implements it with SDL, tests record the calls.
+//
+//     RecordingTarget rec;
+//     PaintUi(engine, rec, style);          // every active Image and Label, in hierarchy order
+//     rec.Find("LettersGrid/Letter")->color // what the tile was drawn with
+//
+// The painter only turns components into calls: colours, shapes, fills, tweens and clipping as
+// the scene set them. What things look like is decided by the scene builders.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/ui/graphic.h"
+
+namespace platform {
+
+class Engine;
+class GameObject;
+struct Picture;
+
+// A rectangle centred on `center`, `size` wide and high, scaled by `scale` about its centre and
+// turned by `rotation` degrees counter-clockwise. Targets that cache shapes draw them at `size`
+// and stretch by `scale`, so a popping tile makes no new texture per frame.
+struct DrawBox {
+    Vec2 center;
+    Vec2 size;
+    float scale = 1;
+    float rotation = 0;
+};
+
+struct TextStyle {
+    FontRole font = FontRole::Ui;
+    float size = 48;  // canvas units
+    TextAlign align = TextAlign::Center;
+};
+
+class DrawTarget {
+  public:
+    virtual ~DrawTarget() = default;
+    // Told before the calls of each object (the recording target keeps its path).
+    virtual void BeginObject(const GameObject& /*object*/) {}
+    virtual void Clear(Color color) = 0;
+    // Shapes, filled, anti-aliased. `sweep` (0…1) keeps only that part of a circle or ring,
+    // clockwise from the top: the radial fill of a countdown.
+    virtual void FillRect(const DrawBox& box, Color color) = 0;
+    virtual void FillRoundedRect(const DrawBox& box, Color color) = 0;
+    virtual void FillCircle(const DrawBox& box, Color color, float sweep = 1) = 0;
+    virtual void FillRing(const DrawBox& box, Color color, float sweep = 1) = 0;
+    virtual void FillStar(const DrawBox& box, Color color) = 0;
+    // A picture stretched over the box, tinted; `fillX` keeps its left part only.
+    virtual void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX = 1) = 0;
+    // Unicode text in the box: broken into lines at word boundaries when too wide, centred
+    // vertically on the font's line box (so every label of one size shares its baseline).
+    virtual void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) = 0;
+    // Drawing outside the box is dropped until the matching PopClip (boxes nest).
+    virtual void PushClip(const DrawBox& box) = 0;
+    virtual void PopClip() = 0;
+};
+
+// Colours the painter needs beyond what the scene holds (set by the game's style).
+struct PaintStyle {
+    Color clear{0, 0, 0, 1};
+    Color focus{1, 1, 1, 0.9f};  // ring around the button the keyboard has selected
+    bool showFocus = true;       // hosts hide it while the player uses the pointer
+};
+
+// Draws every active object of the engine in hierarchy order.
+void PaintUi(const Engine& engine, DrawTarget& target, const PaintStyle& style = {});
+
+// The text a label shows: its display text, else its text (legacy Khmer converted to Unicode).
+std::string LabelDisplayText(const Label& label);
+
+// A target that keeps the calls, for tests.
+class RecordingTarget : public DrawTarget {
+  public:
+    struct Call {
+        enum class Kind { Clear, Rect, RoundedRect, Circle, Ring, Star, Picture, Text, PushClip, PopClip };
+        Kind kind = Kind::Clear;
+        DrawBox box;
+        Color color;
+        float fill = 1;
+        std::string text;
+        TextStyle style;
+        std::string object;  // path of the object being painted
+        const GameObject* source = nullptr;
+    };
+
+    std::vector<Call> calls;
+    // The last call made while painting the object at `path` (a path as GameObject::Path gives).
+    const Call* Find(std::string_view path) const;
+    const Call* Find(const GameObject* object) const;
+
+    void BeginObject(const GameObject& object) override;
+    void Clear(Color color) override;
+    void FillRect(const DrawBox& box, Color color) override;
+    void FillRoundedRect(const DrawBox& box, Color color) override;
+    void FillCircle(const DrawBox& box, Color color, float sweep) override;
+    void FillRing(const DrawBox& box, Color color, float sweep) override;
+    void FillStar(const DrawBox& box, Color color) override;
+    void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) override;
+    void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) override;
+    void PushClip(const DrawBox& box) override;
+    void PopClip() override;
+
+  private:
+    void Add(Call::Kind kind, const DrawBox& box, Color color, float fill = 1);
+    std::string object_;
+    const GameObject* source_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+#include "scenes/style.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/services/admob_sdk.h"
+#include "platform/services/chartboost_sdk.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/graphic.h"
+#include "round/letter.h"
+
+namespace style {
+namespace {
+
+float Linear(float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(Color c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+
+bool IsPanelName(const std::string& name) {
+    auto endsWith = [&](const char* tail) {
+        std::string t(tail);
+        return name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+    };
+    return endsWith("Panel") || endsWith("Canvas") || (name.rfind("Canvas", 0) == 0 && name != "Canvas");
+}
+
+}  // namespace
+
+float Contrast(Color a, Color b) {
+    float la = Luminance(a), lb = Luminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05f) / (lb + 0.05f);
+}
+
+float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred) {
+    float box = role == platform::FontRole::Ui ? UI_LINE_BOX : KHMER_LINE_BOX;
+    return std::min(preferred, std::floor(boxHeight / box));
+}
+
+Color TextOn(Color face) { return Contrast(TEXT, face) >= Contrast(TEXT_DARK, face) ? TEXT : TEXT_DARK; }
+
+platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, platform::Vec3 at, float size,
+                               Color color) {
+    platform::GameObject* o = platform::GameObject::Create("Icon", parent);
+    o->transform().localPosition = at;
+    o->transform().size = {size * 1.2f, size * 1.2f};
+    auto* label = o->AddComponent<platform::Label>();
+    label->SetText(glyph);
+    label->font = platform::FontRole::Icon;
+    label->fontSize = size;
+    label->color = color;
+    return o;
+}
+
+void TileLook::RemapReferences(const platform::CloneMap& map) { map.Remap(face); }
+
+void TileLook::Update() {
+    platform::GameObject* tile = gameObject();
+    auto* edge = tile->GetComponent<platform::Image>();
+    auto* animation = tile->GetComponent<platform::Animation>();
+    auto* letter = tile->GetComponent<KRO_Letter>();
+    const std::string clip = animation && animation->isPlaying() ? animation->currentClip() : std::string();
+
+    Color faceColor = TILE_FACE, edgeColor = TILE_EDGE;
+    if (clip == "LetterCorrect") {
+        faceColor = TILE_CORRECT;
+        edgeColor = TILE_CORRECT_EDGE;
+    } else if (clip == "LetterSelect") {
+        faceColor = TILE_SELECTED;
+        edgeColor = TILE_SELECTED_EDGE;
+    } else if (letter && letter->isHintLetter) {
+        faceColor = TILE_REVEALED;
+        edgeColor = TILE_REVEALED_EDGE;
+    }
+    // The round fades tiles through their edge image's alpha; the face follows it.
+    if (edge) {
+        edgeColor.a = edge->color.a;
+        faceColor.a = edge->color.a;
+        edge->color = edgeColor;
+    }
+    if (face) face->color = faceColor;
+}
+
+platform::PaintStyle Paint() {
+    platform::PaintStyle p;
+    p.clear = BACKGROUND;
+    p.focus = FOCUS;
+    return p;
+}
+
+platform::OverlayStyle Overlay() {
+    platform::OverlayStyle o;
+    o.toastFace = {0.08f, 0.08f, 0.10f, 0.92f};
+    o.toastText = TEXT;
+    o.adShade = {0.01f, 0.01f, 0.03f, 0.94f};
+    o.adCard = CARD;
+    o.adText = TEXT;
+    o.adMark = ACCENT;
+    o.closeFace = {0.80f, 0.16f, 0.16f, 1};
+    o.closeText = TEXT;
+    o.spinner = TEXT;
+    o.closeIcon = icon::CLOSE;
+    o.iconFont = true;
+    return o;
+}
+
+std::string ScreenName(const platform::Engine& engine) {
+    std::string panel;
+    for (platform::GameObject* o : engine.AllObjects())
+        if (o->activeInHierarchy() && !o->isDestroyed() && IsPanelName(o->name())) panel = o->name();
+    std::string name = engine.activeScene().name;
+    if (!panel.empty()) name += "-" + panel;
+    if (platform::AdMobSimulation::ShownAd())
+        name += "-AdMobAd";
+    else if (platform::ChartboostSimulation::ShownAd())
+        name += "-ChartboostAd";
+    return name;
+}
+
+}  // namespace style

@@ -1,0 +1,286 @@
+// The window as a player meets it, offscreen: clicks in window coordinates through the
+// letterbox (also after a resize), what the tiles look like in the drawn pixels, closing the
+// window, and starting without a sound device.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "core/game_system.h"
+#include "desktop_fixture.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/game_object.h"
+#include "platform/image/image_codec.h"
+#include "platform/store/player_prefs.h"
+#include "platform/ui/animation.h"
+#include "round/game_controller.h"
+#include "round/letter.h"
+#include "scenes/game_scene.h"
+#include "scenes/menu_scenes.h"
+#include "scenes/round_player.h"
+
+namespace {
+
+using desktop_test::DesktopTest;
+using platform::GameObject;
+using platform::Picture;
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel At(const Picture& p, int x, int y) {
+    x = std::clamp(x, 0, p.width - 1);
+    y = std::clamp(y, 0, p.height - 1);
+    const auto* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+    return {px[0], px[1], px[2]};
+}
+
+// Tile text is dark brown; the background is dark blue and the tile faces are light.
+bool IsTileInk(Pixel c) { return c.r < 120 && c.r - c.b > 15; }
+
+struct PixelRect {
+    int x0, y0, x1, y1;
+};
+
+int InkIn(const Picture& p, PixelRect r) {
+    int n = 0;
+    for (int y = std::max(r.y0, 0); y < std::min(r.y1, p.height); ++y)
+        for (int x = std::max(r.x0, 0); x < std::min(r.x1, p.width); ++x) n += IsTileInk(At(p, x, y));
+    return n;
+}
+
+class WindowRoundTest : public DesktopTest {
+  protected:
+    // An English stage in the window, its start panel tapped away and the first word laid out.
+    void OpenEnglishRound(platform::DesktopOptions options = desktop_test::Options()) {
+        Open(std::move(options));
+        std::string error;
+        ASSERT_TRUE(Velunor::OpenStage(window->host(), false, 3, &error)) << error;
+        Velunor::RoundPlayer player(window->host());
+        ASSERT_TRUE(player.TapStart());
+        ASSERT_TRUE(player.WaitForWord(10));
+        window->host().RunFrames(30);  // the spawn clips have played
+    }
+    Velunor::VLNGameController* Controller() {
+        return GameObject::FindIncludingInactive("GameController")->GetComponent<Velunor::VLNGameController>();
+    }
+    std::vector<GameObject*> Tiles() { return Velunor::GridTiles(Controller()->lettersGrid); }
+    PixelRect TileRect(GameObject* tile) {
+        const auto& box = window->canvas().letterbox();
+        platform::Vec3 c = tile->position();
+        platform::Vec2 half{tile->transform().size.x / 2, tile->transform().size.y / 2};
+        platform::Vec2 topLeft = box.ToPixels({c.x - half.x, c.y + half.y});
+        platform::Vec2 bottomRight = box.ToPixels({c.x + half.x, c.y - half.y});
+        return {static_cast<int>(topLeft.x) - static_cast<int>(box.left),
+                static_cast<int>(topLeft.y) - static_cast<int>(box.top),
+                static_cast<int>(bottomRight.x) - static_cast<int>(box.left),
+                static_cast<int>(bottomRight.y) - static_cast<int>(box.top)};
+    }
+    void ClickTile(GameObject* tile) {
+        platform::Vec3 c = tile->position();
+        SDL_Point p = WindowPoint({c.x, c.y});
+        ClickWindow(p.x, p.y);
+    }
+    // Two tiles whose swap does not spell the word (which would clear the board).
+    std::pair<GameObject*, GameObject*> SwapThatLeavesTheWordUnsolved() {
+        std::vector<GameObject*> tiles = Tiles();
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            for (std::size_t j = i + 1; j < tiles.size(); ++j) {
+                std::string spelled;
+                for (std::size_t k = 0; k < tiles.size(); ++k)
+                    spelled += Velunor::TileText(tiles[k == i ? j : k == j ? i : k]);
+                if (spelled != Controller()->currentWord) return {tiles[i], tiles[j]};
+            }
+        return {nullptr, nullptr};
+    }
+    // Clicks two tiles and waits for the swap; true when they changed places in the grid.
+    bool ClickSwap(GameObject* a, GameObject* b) {
+        int before = a->GetSiblingIndex();
+        ClickTile(a);
+        if (Controller()->letterCurrent != a) return false;
+        ClickTile(b);
+        window->host().RunUntil([&] { return !Controller()->isSwapping; }, 3);
+        return a->GetSiblingIndex() != before;
+    }
+};
+
+TEST_F(WindowRoundTest, ClicksInWindowCoordinatesSelectAndSwapTilesThroughTheLetterbox) {
+    struct Case {
+        const char* what;
+        int width, height;  // window size after the stage has opened (0: as opened)
+    };
+    const Case cases[] = {
+        {"portrait window, no bars", 0, 0},
+        {"wide window, bars at the sides", 900, 700},
+        {"tall window, bars above and below", 500, 1200},
+    };
+    OpenEnglishRound();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.width) window->Resize(c.width, c.height);
+
+        Velunor::RoundPlayer player(window->host());
+        ASSERT_TRUE(player.WaitForWord(5));
+        auto [a, b] = SwapThatLeavesTheWordUnsolved();
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(ClickSwap(a, b));
+    }
+    // A click on a bar lands on no tile.
+    window->Resize(900, 700);
+    const auto& box = window->canvas().letterbox();
+    ASSERT_GT(box.left, 20);
+    ClickWindow(static_cast<int>(box.left / 2), 350);
+    EXPECT_EQ(Controller()->letterCurrent, nullptr);
+}
+
+TEST_F(WindowRoundTest, EachTileShowsItsTextInsideItAndTheSelectedTileStandsOut) {
+    OpenEnglishRound();
+    std::vector<GameObject*> tiles = Tiles();
+    ASSERT_GE(tiles.size(), 3u);
+    window->Frame();
+    Picture shot = window->Capture();
+    ASSERT_EQ(shot.width, 540);
+    for (GameObject* tile : tiles) {
+        PixelRect r = TileRect(tile);
+        EXPECT_GT(InkIn(shot, r), 30) << "no text drawn on tile " << tile->GetSiblingIndex();
+        // Nothing of it spills into the gaps beside the tile.
+        EXPECT_EQ(InkIn(shot, {r.x0 - 5, r.y0, r.x0, r.y1}), 0);
+        EXPECT_EQ(InkIn(shot, {r.x1, r.y0, r.x1 + 5, r.y1}), 0);
+    }
+
+    ClickTile(tiles[1]);
+    ASSERT_EQ(Controller()->letterCurrent, tiles[1]);
+    window->host().RunFrames(5);
+    shot = window->Capture();
+    auto faceColour = [&](GameObject* tile) {
+        PixelRect r = TileRect(tile);
+        return At(shot, r.x0 + 8, (r.y0 + r.y1) / 2);
+    };
+    Pixel selected = faceColour(tiles[1]), other = faceColour(tiles[0]), third = faceColour(tiles[2]);
+    EXPECT_EQ(other.r, third.r);
+    EXPECT_EQ(other.b, third.b);
+    EXPECT_GT(std::abs(selected.b - other.b) + std::abs(selected.r - other.r), 60);
+}
+
+TEST_F(WindowRoundTest, AFingerOnATileSelectsItLikeAClick) {
+    OpenEnglishRound();
+    window->Resize(900, 700);  // bars at the sides: the finger's place goes through them too
+    GameObject* tile = Tiles().at(1);
+    SDL_Point p = WindowPoint({tile->position().x, tile->position().y});
+    int w = 0, h = 0;
+    window->WindowSize(&w, &h);
+    ASSERT_GT(w, 0);
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = static_cast<float>(p.x) / w;
+    e.tfinger.y = static_cast<float>(p.y) / h;
+    SDL_PushEvent(&e);
+    window->Frame();
+    e.type = SDL_FINGERUP;
+    SDL_PushEvent(&e);
+    window->Frame();
+    EXPECT_EQ(Controller()->letterCurrent, tile);
+}
+
+TEST_F(DesktopTest, TheBotPlaysInTheWindowAndEveryScreenIsPictured) {
+    const std::string shots = data.File("shots");
+    std::FILE* out = std::tmpfile();
+    int code = RunVelunorCommand({"--lang", "en", "--level", "3", "--autoplay", "--seed", "2", "--window", "270x480",
+                                  "--screenshots", shots, "--data-dir", data.path()},
+                                 out, out);
+    std::fclose(out);
+    EXPECT_EQ(code, 0);  // a victory
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 3u);
+    // In order, each with its scene and panel.
+    EXPECT_EQ(names[0], "001-CS_Game_En-StartCanvas.png");
+    EXPECT_EQ(names[1], "002-CS_Game_En.png");
+    EXPECT_EQ(names[2], "003-CS_Game_En-VictoryCanvas.png");
+    auto picture = platform::ReadPictureFile(shots + "/" + names[1]);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 270);
+    EXPECT_EQ(picture->height, 480);
+
+    // Pictures need the window.
+    out = std::tmpfile();
+    EXPECT_EQ(RunVelunorCommand({"--headless", "--screenshots", shots}, out, out), 2);
+    std::fclose(out);
+}
+
+TEST_F(DesktopTest, ClosingTheWindowQuitsAndKeepsWhatWasJustChanged) {
+    Open();
+    platform::PlayerPrefs::SetFloat("SoundVolume", 1);
+    platform::PlayerPrefs::Save();
+    // A change in the very frame the window closes.
+    platform::PlayerPrefs::SetFloat("SoundVolume", 0);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    window->Frame();
+    EXPECT_TRUE(window->engine().quitRequested());
+    window.reset();
+    platform::PlayerPrefs::Reload();
+    EXPECT_FLOAT_EQ(platform::PlayerPrefs::GetFloat("SoundVolume", -1), 0);
+}
+
+TEST_F(DesktopTest, MinimisedTheGameWaitsAndGoesOnWhereItWasWhenRestored) {
+    Open();
+    RegisterMenuScenes(window->engine());
+    RegisterGameScenes(window->engine());
+    ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
+    window->host().RunFrames(10);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    // The player minimises the window; a moment later it is restored.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&e);
+    SDL_TimerID restore = SDL_AddTimer(
+        200,
+        [](Uint32, void*) -> Uint32 {
+            SDL_Event r{};
+            r.type = SDL_WINDOWEVENT;
+            r.window.event = SDL_WINDOWEVENT_RESTORED;
+            SDL_PushEvent(&r);
+            return 0;
+        },
+        nullptr);
+    const std::uint64_t frames = window->engine().frameCount();
+    const double gameTime = window->engine().unscaledTime();
+    const Uint64 start = SDL_GetTicks64();
+    window->Frame();
+    SDL_RemoveTimer(restore);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    // The frame waited for the window to come back, and the game advanced by that one frame only.
+    EXPECT_GE(SDL_GetTicks64() - start, 150u);
+    EXPECT_FALSE(window->minimised());
+    EXPECT_EQ(window->engine().frameCount(), frames + 1);
+    EXPECT_NEAR(window->engine().unscaledTime() - gameTime, 1.0 / 60, 1e-6);
+}
+
+TEST_F(DesktopTest, WithoutASoundDeviceTheGameStartsMutedAfterOneLogLine) {
+    setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+    platform::Debug::ClearLog();
+    Open();
+    EXPECT_TRUE(window->muted());
+    RegisterMenuScenes(window->engine());
+    RegisterGameScenes(window->engine());
+    ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
+    window->host().RunSeconds(4);  // the music starts, the loading dots light up
+    int lines = 0;
+    for (const std::string& line : platform::Debug::Lines()) lines += line.find("no sound device") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(GameObject::Find("LanguagePanel") != nullptr);
+}
+
+}  // namespace
