@@ -197,7 +197,7 @@ TEST_F(VelunorCommandTest, AdsAndNetworkOptionsSteerTheRun) {
 // lines and the like) goes to the data folder's log file, and to stderr only with --verbose.
 TEST_F(VelunorCommandTest, TheDeveloperLogGoesToTheDataFolderAndToStderrOnlyWhenVerbose) {
     const std::string sdkLine = "Chartboost didInitialize";
-    Result quiet = Run({"--autoplay", "1", "--data-dir", data.path()});
+    Result quiet = Run({"--headless", "--autoplay", "1", "--data-dir", data.path()});
     EXPECT_EQ(quiet.code, 0) << quiet.out;
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(Count(quiet.out, sdkLine), 0) << quiet.out;
@@ -205,7 +205,7 @@ TEST_F(VelunorCommandTest, TheDeveloperLogGoesToTheDataFolderAndToStderrOnlyWhen
     const std::string logged = platform::ReadFileText(data.File("velunor.log")).value_or("");
     EXPECT_EQ(Count(logged, sdkLine), 1) << logged;
 
-    Result verbose = Run({"--autoplay", "1", "--data-dir", data.path(), "--verbose"});
+    Result verbose = Run({"--headless", "--autoplay", "1", "--data-dir", data.path(), "--verbose"});
     EXPECT_EQ(verbose.code, 0) << verbose.out;
     EXPECT_EQ(Count(verbose.err, sdkLine), 1) << verbose.err;
     EXPECT_EQ(Count(verbose.out, sdkLine), 0);
