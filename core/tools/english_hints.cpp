@@ -33,6 +33,11 @@ const std::set<std::string, std::less<>> DANGLING = {
     "by",   "with", "from", "into", "and",    "or",     "as",   "than",    "during",
     "that", "which", "whose", "its", "their", "between", "such", "without", "upon"};
 
+// Suffixes that make a new word from another: "meaning" + "ful".
+constexpr std::string_view DERIVATIONAL_SUFFIXES[] = {
+    "ful", "less", "ness", "ly",  "ment", "able", "ible", "ity", "ion",  "ation", "er",
+    "or",  "ist",  "ism",  "ship", "hood", "dom", "ive", "al",   "ous", "ing", "ed",    "y"};
+
 // Family topics: a token equal to an entry, or starting with an entry that ends in '*'.
 constexpr std::string_view SENSITIVE[] = {
     "sexual*", "sexy", "genital*", "penis", "vagina*", "vulva", "testicle*", "scrotum",
@@ -120,9 +125,12 @@ bool IsUsageNote(std::string_view clause) {
     if (!c.empty() && c.front() == '(') c.erase(0, 1);
     for (std::string_view lead : {"usually ", "often ", "sometimes ", "chiefly ", "especially "})
         if (StartsWith(c, lead)) c.erase(0, lead.size());
+    if (StartsWith(c, "as of ")) return true;  // "as of a utility"
     for (std::string_view note : {"used of ", "used for ", "used with ", "used in ", "used as ",
                                   "used to ", "used after ", "used before ", "used chiefly "})
         if (StartsWith(c, note)) return true;
+    // "primarily spatial sense"
+    if (c.size() > 6 && c.substr(c.size() - 6) == " sense" && HintTokens(c).size() <= 3) return true;
     return c == "used" || StartsWith(c, "the letter") || StartsWith(c, "a letter") ||
            StartsWith(c, "the name of") || StartsWith(c, "negation") ||
            StartsWith(c, "extended meanings");
@@ -386,7 +394,28 @@ bool TokenRevealsWord(const EnglishLexicon& lexicon, std::string_view word,
     const std::set<std::string>& relatives = lexicon.RelativesOf(w);
     for (const std::string& b : tokenBases) {
         if (relatives.count(b)) return true;
-        if (lexicon.RelativesOf(b).count(w)) return true;
+        const std::set<std::string>& theirs = lexicon.RelativesOf(b);
+        if (theirs.count(w)) return true;
+        // two words derived from one: successful / succeed (both from success)
+        for (const std::string& r : theirs)
+            if (relatives.count(r)) return true;
+    }
+    // the word with a derivational suffix: mean / meaningful, lead / leadership
+    for (std::string_view suffix : DERIVATIONAL_SUFFIXES) {
+        if (t.size() == w.size() + suffix.size() && StartsWith(t, w) &&
+            std::string_view(t).substr(w.size()) == suffix)
+            return true;
+        for (const std::string& b : tokenBases)
+            if (w.size() == b.size() + suffix.size() && b.size() >= 3 && StartsWith(w, b) &&
+                std::string_view(w).substr(b.size()) == suffix)
+                return true;
+    }
+    // the word with a negative prefix: fair / unfair, able / unable
+    for (std::string_view prefix : {"un", "in", "im", "il", "ir", "dis", "non", "mis"}) {
+        if (t.size() > prefix.size() + 2 && StartsWith(t, prefix) && t.substr(prefix.size()) == w)
+            return true;
+        if (w.size() > prefix.size() + 2 && StartsWith(w, prefix) && w.substr(prefix.size()) == t)
+            return true;
     }
     // compounds with another common word: sun + light, bed + room, birth + day
     auto isWord = [&](std::string_view piece) {
@@ -468,10 +497,13 @@ std::optional<std::string> BrokenTextProblem(std::string_view hint) {
                                   b == "or" || b == "is"))
             return "\"" + a + " " + b + "\"";
         if (prepositions.count(a) && prepositions.count(b)) return "\"" + a + " " + b + "\"";
-        // "a 270 degrees": an article before a number larger than one and a plural
-        if (a == "a" && !b.empty() && b[0] >= '0' && b[0] <= '9' && b != "1" &&
-            i + 2 < raw.size() && raw[i + 2].size() > 2 && raw[i + 2].back() == 's')
-            return "\"a " + b + " " + raw[i + 2] + "\"";
+        // "a 270 degrees", "a 73-136 knots": an article before numbers and a plural
+        if (a == "a" && !b.empty() && b[0] >= '0' && b[0] <= '9' && b != "1") {
+            std::size_t k = i + 1;
+            while (k < raw.size() && raw[k][0] >= '0' && raw[k][0] <= '9') ++k;
+            if (k < raw.size() && raw[k].size() > 2 && raw[k].back() == 's')
+                return "\"a " + b + " " + raw[k] + "\"";
+        }
     }
     return std::nullopt;
 }
