@@ -5,6 +5,7 @@ set -euo pipefail
 
 VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
+  wordnet-base wordnet-sense-index scowl pocketsphinx-en-us libsphinxbase-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
 )

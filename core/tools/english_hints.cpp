@@ -78,6 +78,9 @@ constexpr std::string_view COUNTRY_NAMES[] = {
     "England", "Scotland", "Scottish", "Wales", "Welsh", "Ireland", "Irish", "Canada",
     "Canadian", "Australia", "Australian", "New Zealand", "India", "Indian"};
 
+// SCOWL's sizes above this hold rare words only; they are not read.
+constexpr int SCOWL_LARGEST_SIZE = 70;
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string Lower(std::string_view s) {
@@ -210,6 +213,7 @@ bool LoadScowl(const std::string& folder, EnglishLexicon& lexicon, std::string* 
         int size = 0;
         auto [end, err] = std::from_chars(name.data() + dot + 1, name.data() + name.size(), size);
         if (err != std::errc() || end != name.data() + name.size()) continue;
+        if (size > SCOWL_LARGEST_SIZE) continue;  // the larger sizes are rare words and names
         std::map<std::string, int>* sizes = &lexicon.scowlSize;
         if (stem == "american-words") sizes = &american;
         else if (stem != "english-words" && stem != "british-words") continue;
