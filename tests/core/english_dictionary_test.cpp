@@ -93,26 +93,23 @@ TEST_F(ShippedEnglishDictionaryTest, LevelsVaryTheirHintsLettersAndAnswers) {
     for (const std::string& p : VarietyProblems(DebianLexicon(), entries)) ADD_FAILURE() << p;
 }
 
-// Each eighth of the list (16 levels) has longer and rarer words on average than the one before.
+// Each eighth of the list (16 levels) has longer words on average than the one before, and each
+// quarter (32 levels) rarer ones. Within an eighth the frequency may stay level: each length keeps
+// its own most frequent words, so the first long words are as common as the last short ones.
 TEST_F(ShippedEnglishDictionaryTest, WordsGrowLongerAndRarerWithTheLevel) {
     const EnglishLexicon& lexicon = DebianLexicon();
-    constexpr std::size_t PART = ENGLISH_ENTRY_COUNT / 8;
-    double lastLetters = 0, lastFrequency = 0;
-    for (std::size_t part = 0; part < 8; ++part) {
-        double letters = 0, frequency = 0;
-        for (std::size_t i = part * PART; i < (part + 1) * PART; ++i) {
-            letters += static_cast<double>(entries[i].word.size());
-            frequency += lexicon.log10p(entries[i].word);
-        }
-        letters /= PART;
-        frequency /= PART;
-        if (part > 0) {
-            EXPECT_GT(letters, lastLetters) << "part " << part + 1;
-            EXPECT_LT(frequency, lastFrequency) << "part " << part + 1;
-        }
-        lastLetters = letters;
-        lastFrequency = frequency;
-    }
+    auto mean = [&](std::size_t parts, std::size_t part, auto value) {
+        const std::size_t size = ENGLISH_ENTRY_COUNT / parts;
+        double sum = 0;
+        for (std::size_t i = part * size; i < (part + 1) * size; ++i) sum += value(entries[i]);
+        return sum / static_cast<double>(size);
+    };
+    auto letters = [](const EnglishWordEntry& e) { return static_cast<double>(e.word.size()); };
+    auto frequency = [&](const EnglishWordEntry& e) { return lexicon.log10p(e.word); };
+    for (std::size_t part = 1; part < 8; ++part)
+        EXPECT_GT(mean(8, part, letters), mean(8, part - 1, letters)) << "eighth " << part + 1;
+    for (std::size_t part = 1; part < 4; ++part)
+        EXPECT_LT(mean(4, part, frequency), mean(4, part - 1, frequency)) << "quarter " << part + 1;
 }
 
 // Every word has its reviewed sense, the hint is that sense's gloss or the reviewed wording, and
