@@ -172,16 +172,7 @@ std::optional<std::string> SenseHint(const EnglishLexicon& lexicon, std::string_
     auto problem = HintProblem(lexicon, word, *hint);
     if (problem && hint->find('(') != std::string::npos) {
         // an aside may be what breaks the rule: "(as opposed to a woman)" for "man"
-        std::string shorter;
-        int depth = 0;
-        for (char c : *hint) {
-            if (c == '(') ++depth;
-            else if (c == ')' && depth > 0) --depth;
-            else if (depth == 0 && !(c == ' ' && !shorter.empty() && shorter.back() == ' '))
-                shorter += c;
-        }
-        while (!shorter.empty() && (shorter.back() == ' ' || shorter.back() == ','))
-            shorter.pop_back();
+        std::string shorter = WithoutAsides(*hint);
         if (!HintProblem(lexicon, word, shorter)) return shorter;
     }
     if (problem) return refuse(*problem);
@@ -211,7 +202,10 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
                 minor = 0;
     std::vector<std::string> reviewProblems;
     std::map<std::string, Candidate> pool;
-    for (const auto& [lemma, senses] : wn.AllSenses()) {
+    for (const auto& lemmaSenses : wn.AllSenses()) {
+        // named, not bound: lambdas below capture them
+        const std::string& lemma = lemmaSenses.first;
+        const std::vector<WordSense>& senses = lemmaSenses.second;
         if (!PlainWord(lemma)) continue;
         ++lemmas;
         if (!isCommon(lemma)) continue;
@@ -411,35 +405,10 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
                                                                  : a.word < b.word;
                          });
         // The later entry of each clash goes.
-        std::vector<EnglishWordEntry> list = DictionaryWordEntries(dictionary);
         std::size_t before = pushedOut.size();
-        std::map<std::string, std::size_t> lastWithHint;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            auto it = lastWithHint.find(list[i].definition);
-            if (it != lastWithHint.end() &&
-                static_cast<int>(i / LEVEL_SIZE) - static_cast<int>(it->second / LEVEL_SIZE) <=
-                    SAME_HINT_LEVEL_GAP) {
-                pushedOut.insert(list[i].word);
-                continue;
-            }
-            lastWithHint[list[i].definition] = i;
-        }
-        for (std::size_t start = 0; start < list.size(); start += LEVEL_SIZE) {
-            for (std::size_t i = start; i < start + LEVEL_SIZE && i < list.size(); ++i) {
-                std::string a = list[i].word;
-                std::sort(a.begin(), a.end());
-                std::vector<std::string> tokens = HintTokens(list[i].definition);
-                for (std::size_t j = start; j < start + LEVEL_SIZE && j < list.size(); ++j) {
-                    if (i == j) continue;
-                    std::string b = list[j].word;
-                    std::sort(b.begin(), b.end());
-                    bool clash = a == b;
-                    for (const std::string& t : tokens)
-                        clash = clash || TokenRevealsWord(lexicon, list[j].word, t);
-                    if (clash) pushedOut.insert(list[std::max(i, j)].word);
-                }
-            }
-        }
+        std::vector<EnglishWordEntry> list = DictionaryWordEntries(dictionary);
+        for (const VarietyClash& clash : FindVarietyClashes(lexicon, list))
+            pushedOut.insert(list[clash.later].word);
         if (pushedOut.size() == before) break;
         if (round > 200) return fail("the variety rules do not settle");
     }

@@ -106,7 +106,8 @@ std::string CollapseSpaces(std::string_view s) {
     return Trim(out);
 }
 
-// The text with every "( ... )" aside removed.
+}  // namespace
+
 std::string WithoutAsides(std::string_view s) {
     std::string out;
     int depth = 0;
@@ -117,6 +118,8 @@ std::string WithoutAsides(std::string_view s) {
     }
     return CollapseSpaces(out);
 }
+
+namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
@@ -535,18 +538,20 @@ std::optional<std::string> HintProblem(const EnglishLexicon& lexicon, std::strin
     return std::nullopt;
 }
 
-std::vector<std::string> VarietyProblems(const EnglishLexicon& lexicon,
-                                         const std::vector<EnglishWordEntry>& entries) {
-    std::vector<std::string> problems;
+std::vector<VarietyClash> FindVarietyClashes(const EnglishLexicon& lexicon,
+                                             const std::vector<EnglishWordEntry>& entries) {
+    std::vector<VarietyClash> clashes;
     auto level = [](std::size_t i) { return static_cast<int>(i / LEVEL_SIZE) + 1; };
-    std::map<std::string, std::size_t> lastWithHint;
+    std::map<std::string, std::size_t> lastWithHint;  // the last entry with that hint that stays
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EnglishWordEntry& e = entries[i];
-        if (auto it = lastWithHint.find(e.definition);
-            it != lastWithHint.end() && level(i) - level(it->second) <= SAME_HINT_LEVEL_GAP)
-            problems.push_back("\"" + e.word + "\" (level " + std::to_string(level(i)) +
-                               ") has the hint of \"" + entries[it->second].word + "\" (level " +
-                               std::to_string(level(it->second)) + ")");
+        auto it = lastWithHint.find(e.definition);
+        if (it != lastWithHint.end() && level(i) - level(it->second) <= SAME_HINT_LEVEL_GAP) {
+            clashes.push_back({i, "\"" + e.word + "\" (level " + std::to_string(level(i)) +
+                                      ") has the hint of \"" + entries[it->second].word +
+                                      "\" (level " + std::to_string(level(it->second)) + ")"});
+            continue;
+        }
         lastWithHint[e.definition] = i;
     }
     for (std::size_t start = 0; start < entries.size(); start += LEVEL_SIZE) {
@@ -560,18 +565,28 @@ std::vector<std::string> VarietyProblems(const EnglishLexicon& lexicon,
                 std::string other = entries[j].word;
                 std::sort(other.begin(), other.end());
                 if (j > i && other == letters)
-                    problems.push_back("level " + std::to_string(level(i)) + " holds the anagrams \"" +
-                                       entries[i].word + "\" and \"" + entries[j].word + "\"");
+                    clashes.push_back({j, "level " + std::to_string(level(i)) +
+                                              " holds the anagrams \"" + entries[i].word +
+                                              "\" and \"" + entries[j].word + "\""});
                 for (const std::string& t : tokens) {
                     if (TokenRevealsWord(lexicon, entries[j].word, t)) {
-                        problems.push_back("the hint of \"" + entries[i].word + "\" names \"" +
-                                           entries[j].word + "\" of the same level (\"" + t + "\")");
+                        clashes.push_back({std::max(i, j), "the hint of \"" + entries[i].word +
+                                                               "\" names \"" + entries[j].word +
+                                                               "\" of the same level (\"" + t + "\")"});
                         break;
                     }
                 }
             }
         }
     }
+    return clashes;
+}
+
+std::vector<std::string> VarietyProblems(const EnglishLexicon& lexicon,
+                                         const std::vector<EnglishWordEntry>& entries) {
+    std::vector<std::string> problems;
+    for (VarietyClash& clash : FindVarietyClashes(lexicon, entries))
+        problems.push_back(std::move(clash.problem));
     return problems;
 }
 

@@ -64,6 +64,9 @@ bool LoadScowl(const std::string& folder, EnglishLexicon& lexicon, std::string* 
 // line, "#" comments) into the lexicon's extraRelatives; false with "line N: reason".
 bool ParseRelatedWords(std::string_view text, EnglishLexicon& lexicon, std::string* error);
 
+// The text with every "( ... )" aside removed and the spaces tidied.
+std::string WithoutAsides(std::string_view text);
+
 // Lower-case letter runs of a text: "one's 24-hour day" -> one, s, hour, day.
 std::vector<std::string> HintTokens(std::string_view text);
 bool IsFunctionWord(std::string_view token);
@@ -106,8 +109,15 @@ std::optional<std::string> BrokenTextProblem(std::string_view hint);
 std::vector<std::string> HintProblems(const EnglishLexicon& lexicon,
                                       const std::vector<EnglishWordEntry>& entries);
 
-// The variety rules broken by a whole dictionary in play order (ten entries a level), one line
-// each.
+// The variety rules broken by a whole dictionary in play order (ten entries a level): each clash
+// names the later of the two entries, the one the build pushes out.
+struct VarietyClash {
+    std::size_t later = 0;
+    std::string problem;
+};
+std::vector<VarietyClash> FindVarietyClashes(const EnglishLexicon& lexicon,
+                                             const std::vector<EnglishWordEntry>& entries);
+// The same, one line per clash.
 std::vector<std::string> VarietyProblems(const EnglishLexicon& lexicon,
                                          const std::vector<EnglishWordEntry>& entries);
 
