@@ -2,6 +2,10 @@
 //
 //   velunor-tools wordlist-en TSV OUT   builds the English dictionary ("DataEn/WordList") from
 //                                        the ranked word list TSV
+//   velunor-tools englishdictionary [OPTIONS]
+//                                        rebuilds "DataEn/WordList" from Debian's WordNet, SCOWL
+//                                        and CMU Sphinx packages, described in
+//                                        core/tools/english_tool_commands.h
 //   velunor-tools pieces --km|--en [--unicode] [WORD...]
 //                                        prints each word's tile pieces, tab-separated, one word
 //                                        a line (words from standard input when none are given);
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tools/english_tool_commands.h"
 #include "core/tools/english_word_list.h"
 #include "core/tools/khmer_tool_commands.h"
 #include "platform/store/file_io.h"
@@ -72,6 +77,11 @@ const Subcommand SUBCOMMANDS[] = {
     {"wordlist-en", "TSV OUT",
      "build the English dictionary \"DataEn/WordList\" from the ranked word list", 2, 2,
      RunWordListEn},
+    {"englishdictionary",
+     "[--wordnet DIR] [--scowl DIR] [--lm FILE] [--senses FILE] [--related FILE] [--exclude FILE] "
+     "[--out FILE] [--review FILE] [--explain WORD,WORD...]",
+     "build resources/DataEn/WordList.json from WordNet, SCOWL and the CMU Sphinx model", 0, 18,
+     Velunor::Tools::RunEnglishDictionary},
     {"pieces", "--km|--en [--unicode] [WORD...]",
      "print each word's tile pieces, tab-separated (words from standard input when none are "
      "given); --unicode: one JSON array of [legacy, unicode] pairs a word",

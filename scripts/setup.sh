@@ -7,6 +7,7 @@ set -euo pipefail
 # One package a word; add new ones anywhere in the list.
 VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
+  wordnet-base wordnet-sense-index scowl pocketsphinx-en-us libsphinxbase-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql

@@ -109,20 +109,4 @@ TEST(EnglishWordListTest, MalformedInputIsRefusedWithItsLine) {
     }
 }
 
-// The shipped resource is generated; editing it by hand (or changing the generator without
-// regenerating it) shows up here.
-TEST(EnglishWordListTest, ShippedDictionaryMatchesTheSourceList) {
-    auto tsv = platform::ReadFileText(std::string(VELUNOR_SOURCE_DATA_DIR) + "/english-words.tsv");
-    ASSERT_TRUE(tsv) << "cannot read english-words.tsv";
-    auto shipped =
-        platform::ReadFileText(std::string(VELUNOR_RESOURCE_DIR) + "/DataEn/WordList.json");
-    ASSERT_TRUE(shipped);
-    std::string error;
-    auto generated = BuildEnglishWordList(*tsv, &error);
-    ASSERT_TRUE(generated) << error;
-    EXPECT_TRUE(*generated == *shipped)
-        << "regenerate with: velunor-tools wordlist-en core/tools/data/english-words.tsv "
-           "resources/DataEn/WordList.json";
-}
-
 }  // namespace
