@@ -120,6 +120,7 @@ SceneTexts KhmerTexts() {
     t.watch = "មើលវីដេអូ";
     t.close = "បិទ";
     t.hint = "ជំនួយ";
+    t.endKeys = "Enter៖ លេងម្ដងទៀត    Esc៖ ម៉ឺនុយ";
     t.handCaption = "ដៃ";
     t.iceCaption = "ទឹកកក";
     t.offerIce = "មើលវីដេអូដើម្បីទទួលបានទឹកកក ៣";
@@ -137,6 +138,24 @@ class TimedRemoval : public platform::Component {
     float seconds = 1;
     void OnEnable() override {
         Invoke([this] { GameObject::Destroy(gameObject()); }, seconds);
+    }
+};
+
+// Spreads the shown buttons of an end screen evenly around its centre line, so that the row
+// stays centred when one of them is hidden (the last stage's victory offers no next one).
+class CentredButtonRow : public platform::Component {
+  public:
+    std::vector<GameObject*> buttons;
+    float step = 340;
+    void LateUpdate() override {
+        std::vector<GameObject*> shown;
+        for (GameObject* b : buttons)
+            if (b->activeSelf()) shown.push_back(b);
+        float x = -step * (static_cast<float>(shown.size()) - 1) / 2;
+        for (GameObject* b : shown) {
+            b->transform().localPosition.x = x;
+            x += step;
+        }
     }
 };
 
@@ -463,8 +482,7 @@ void BuildRound(const SceneTexts& t) {
     GameObject* gameOverReplay =
         LoaderButton("ButtonReplay", gameOverCanvas, {200, -180, 0}, panelButton, t.replay,
                      t.uiFont, ACCENT, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
-    LabelNode("Keys", gameOverCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36,
-              platform::FontRole::Ui);
+    LabelNode("Keys", gameOverCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36, t.uiFont);
     // The selection sits where the round's confirm key acts anyway: on "play again".
     gameOverCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = gameOverReplay;
 
@@ -473,24 +491,25 @@ void BuildRound(const SceneTexts& t) {
     LabelNode("Title", victoryCanvas, {0, 300, 0}, {900, 200}, t.victory, 80, t.uiFont);
     LabelNode("TextScore", victoryCanvas, {0, 60, 0}, {1000, 200}, "", t.khmer ? 60 : 44,
               t.wordFont, ACCENT);
-    LoaderButton("ButtonMenu", victoryCanvas, {-340, -180, 0}, panelButton, t.menu, t.uiFont,
-                 BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
+    GameObject* victoryMenu =
+        LoaderButton("ButtonMenu", victoryCanvas, {-340, -180, 0}, panelButton, t.menu, t.uiFont,
+                     BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
     GameObject* victoryReplay =
         LoaderButton("ButtonReplay", victoryCanvas, {0, -180, 0}, panelButton, t.replay, t.uiFont,
                      BUTTON, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
     GameObject* next =
         LoaderButton("ButtonNext", victoryCanvas, {340, -180, 0}, panelButton, t.next, t.uiFont,
                      ACCENT, sound, "", &Velunor::VLNLoadLevel::NextLevel);
-    LabelNode("Keys", victoryCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36,
-              platform::FontRole::Ui);
+    LabelNode("Keys", victoryCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36, t.uiFont);
     // The last stage's victory ends the language: the screen says so (and offers no next one).
     GameObject* finished =
-        LabelNode("TextFinished", victoryCanvas, {0, -60, 0}, {1000, 80}, t.finished, 40, t.uiFont);
+        LabelNode("TextFinished", victoryCanvas, {0, -30, 0}, {1000, 80}, t.finished, 40, t.uiFont);
     finished->SetActive(false);
     victoryCanvas->AddComponent<KRO_ShowHideByStageMax>()->toShow = {finished};
     auto* victorySelect = victoryCanvas->AddComponent<Velunor::VLNSelectButton>();
     victorySelect->selectedButton = victoryReplay;  // as on the game-over screen
     victorySelect->buttonNext = next;               // hidden once the last level is won
+    victoryCanvas->AddComponent<CentredButtonRow>()->buttons = {victoryMenu, victoryReplay, next};
 
     GameObject* iceOffer = VideoOfferPanel(
         "CanvasVideoTimerBooster", canvas, t, t.offerIce, sound,

@@ -67,8 +67,11 @@ GameObject* TemplateRow(GameObject* content) {
 GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const LeaderboardTexts& texts, FontRole font) {
     auto* facebook = canvas->AddComponent<FacebookController>();
 
-    GameObject* board = Node("LeaderboardPanel", canvas, {0, 0, 0}, {980, 1500});
-    AddImage(board, CARD, platform::Image::Shape::RoundedRect);
+    // The panel covers the whole menu, as the round's panels do: taps and keys reach only its
+    // own buttons while it is open.
+    GameObject* board = Node("LeaderboardPanel", canvas, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
+    AddImage(board, style::PANEL_SHADE);
+    AddImage(Node("Card", board, {0, 0, 0}, {980, 1500}), CARD, platform::Image::Shape::RoundedRect, false);
     LabelNode("Title", board, {0, 650, 0}, {900, 120}, texts.title, 64, font, ACCENT);
 
     // The player's own medal count.

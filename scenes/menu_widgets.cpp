@@ -26,6 +26,25 @@ class MenuTuneStarter : public platform::Component {
     }
 };
 
+// Lets a sound or music toggle show plainly when it is off: the sound's icon turns to a muted
+// speaker and the icon and caption fade, beside the dimmer button the toggle itself sets.
+class ToggleLook : public platform::Component {
+  public:
+    Velunor::Types::VLNToggleSound* toggle = nullptr;
+    const char* iconOn = "";
+    const char* iconOff = "";
+    void Update() override {
+        const bool on = toggle && toggle->currentState == toggle->volumeOn;
+        const float alpha = on ? 1.0f : 0.4f;
+        if (auto* icon = gameObject()->FindChild("Icon")) {
+            auto* label = icon->GetComponent<platform::Label>();
+            label->SetText(on ? iconOn : iconOff);
+            label->color.a = alpha;
+        }
+        if (auto* caption = gameObject()->FindChild("Text")) caption->GetComponent<platform::Label>()->color.a = alpha;
+    }
+};
+
 }  // namespace
 
 const MenuSounds& GetMenuSounds() {
@@ -163,11 +182,15 @@ void SoundToggles(GameObject* parent, platform::Vec3 at, const std::string& soun
         caption->transform().localPosition = {0, -45, 0};
         caption->transform().size = {230, 60};
         caption->GetComponent<platform::Label>()->fontSize = 36;
-        style::IconNode(node, layout.tag == std::string("Sound") ? style::icon::SOUND : style::icon::MUSIC, {0, 22, 0},
-                        64);
+        const bool sound = layout.tag == std::string("Sound");
+        style::IconNode(node, sound ? style::icon::SOUND : style::icon::MUSIC, {0, 22, 0}, 64);
         auto* toggle = node->AddComponent<Velunor::Types::VLNToggleSound>();
         toggle->soundObjectTag = layout.tag;
         toggle->playerPref = layout.key;
+        auto* look = node->AddComponent<ToggleLook>();
+        look->toggle = toggle;
+        look->iconOn = sound ? style::icon::SOUND : style::icon::MUSIC;
+        look->iconOff = sound ? style::icon::SOUND_OFF : style::icon::MUSIC;
         node->GetComponent<platform::Button>()->onClick.Subscribe(
             [toggle] { toggle->ToggleSound(); });
         AddClickSound(node, soundSource);

@@ -69,6 +69,7 @@ namespace icon {
 inline constexpr const char* PAUSE = "\uf04c";
 inline constexpr const char* PLAY = "\uf04b";
 inline constexpr const char* SOUND = "\uf028";
+inline constexpr const char* SOUND_OFF = "\uf026";
 inline constexpr const char* MUSIC = "\uf001";
 inline constexpr const char* HAND = "\uf0a6";
 inline constexpr const char* ICE = "\uf2dc";

@@ -15,6 +15,7 @@
 #include "core/game_system.h"
 #include "desktop_fixture.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/image/image_codec.h"
 #include "platform/store/player_prefs.h"
@@ -281,6 +282,37 @@ TEST_F(DesktopTest, WithoutASoundDeviceTheGameStartsMutedAfterOneLogLine) {
     for (const std::string& line : platform::Debug::Lines()) lines += line.find("no sound device") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(GameObject::Find("LanguagePanel") != nullptr);
+}
+
+// Clicks in the window on the start menu: the sound toggle, then the leaderboard, whose panel
+// keeps the clicks from the menu buttons it covers until it is closed.
+TEST_F(DesktopTest, MenuClicksReachTheLeaderboardPanelAndNothingUnderIt) {
+    Open();
+    Velunor::GameFlowPlayer flow(window->host(), false);
+    ASSERT_TRUE(flow.StartApp() && flow.ChooseLanguage()) << flow.error();
+    window->host().RunFrames(5);
+    auto click = [this](const char* path) {
+        GameObject* o = GameObject::FindIncludingInactive(path);
+        ASSERT_NE(o, nullptr) << path;
+        SDL_Point p = WindowPoint({o->position().x, o->position().y});
+        ClickWindow(p.x, p.y);
+    };
+    const float volume = platform::PlayerPrefs::GetFloat("SoundVolume", 1);
+    click("SoundToggle");
+    EXPECT_NE(platform::PlayerPrefs::GetFloat("SoundVolume", 1), volume);
+
+    click("LeaderboardButton");
+    ASSERT_NE(GameObject::Find("LeaderboardPanel"), nullptr);
+    for (const char* below : {"LoginButton", "PlayButton", "MusicToggle"}) {
+        const float music = platform::PlayerPrefs::GetFloat("MusicVolume", 1);
+        click(below);
+        window->host().RunFrames(30);
+        EXPECT_NE(GameObject::Find("LeaderboardPanel"), nullptr) << below;
+        EXPECT_EQ(platform::SceneManager::GetActiveScene().name, START_MENU_SCENE_EN) << below;
+        EXPECT_FLOAT_EQ(platform::PlayerPrefs::GetFloat("MusicVolume", 1), music) << below;
+    }
+    click("LeaderboardPanel/CloseButton");
+    EXPECT_EQ(GameObject::Find("LeaderboardPanel"), nullptr);
 }
 
 }  // namespace

@@ -294,6 +294,11 @@ TEST_F(GameFlowTest, PastTheLastLevelPlayOpensTheLastOneAndTheEndSaysSo) {
         EXPECT_TRUE(Shown("VictoryCanvas/TextFinished"));
         EXPECT_EQ(Text("VictoryCanvas/TextFinished"), c.finished);
         EXPECT_FALSE(Shown("VictoryCanvas/ButtonNext"));
+        // The two buttons left stand centred under the message, not where the three were.
+        host->RunFrames(1);
+        EXPECT_FLOAT_EQ(GameObject::Find("VictoryCanvas/ButtonMenu")->transform().localPosition.x,
+                        -GameObject::Find("VictoryCanvas/ButtonReplay")->transform().localPosition.x);
+        EXPECT_LT(GameObject::Find("VictoryCanvas/ButtonMenu")->transform().localPosition.x, 0);
         // A replay of a won level: the stored progress stays as it was.
         EXPECT_EQ(outcome.unlockedLevel, c.stored);
         EXPECT_FLOAT_EQ(outcome.medals, 7);

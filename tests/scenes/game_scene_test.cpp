@@ -139,6 +139,24 @@ TEST_F(GameSceneTest, EverythingLiesOnThePortraitCanvas) {
     }
 }
 
+TEST_F(GameSceneTest, TheKhmerGameSpeaksKhmerOnEveryPanel) {
+    // Key names stay as printed on the keys; everything else a Khmer player reads is Khmer.
+    Build(true);
+    for (GameObject* o : host->engine().AllObjects()) {
+        auto* label = o->GetComponent<Label>();
+        if (!label || label->font == FontRole::Icon || label->font == FontRole::LegacyKhmer) continue;
+        std::string text = label->text();
+        for (const char* key : {"Enter", "Esc"})
+            for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) text.erase(at, std::string(key).size());
+        bool latin = false;
+        for (char c : text) latin = latin || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        EXPECT_FALSE(latin) << o->Path() << ": " << label->text();
+        if (!text.empty() && text.find_first_not_of(" 0123456789+-:") != std::string::npos) {
+            EXPECT_EQ(label->font, FontRole::UnicodeKhmer) << o->Path() << ": " << label->text();
+        }
+    }
+}
+
 TEST_F(GameSceneTest, TwelvePiecesFitInTwoRowsClearOfTheOtherControls) {
     for (bool khmer : {true, false}) {
         Open({.khmer = khmer, .words = {khmer ? "bcdfghjklmnp" : "ABCDEFGHIJKL"}});

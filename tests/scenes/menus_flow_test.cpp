@@ -281,3 +281,55 @@ TEST_F(MenusFlowTest, BackKeyTwiceClosesTheApp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenusFlowTest, TheLeaderboardPanelTakesEveryTapUntilItIsClosed) {
+    struct Case {
+        const char* language;
+        const char* menu;
+    };
+    for (const Case& c : {Case{"KhmerButton", "CS_StartMenu"}, Case{"EnglishButton", "CS_StartMenu_En"}}) {
+        SCOPED_TRACE(c.menu);
+        HeadlessHost host;
+        StartApp(host);
+        Choose(host, c.language, c.menu);
+        ASSERT_TRUE(host.Tap("LeaderboardButton"));
+        host.RunFrames(1);
+        ASSERT_NE(GameObject::Find("LeaderboardPanel"), nullptr);
+        // Nothing of the menu under the panel answers, the buttons peeking out below it included.
+        for (const char* below : {"LoginButton", "LeaderboardButton", "PlayButton", "SoundToggle", "MusicToggle"})
+            EXPECT_FALSE(host.Tap(GameObject::FindIncludingInactive(below))) << below;
+        ASSERT_TRUE(host.Tap("LeaderboardPanel/CloseButton"));
+        host.RunFrames(1);
+        EXPECT_EQ(GameObject::Find("LeaderboardPanel"), nullptr);
+        EXPECT_TRUE(host.Tap("LoginButton"));
+    }
+}
+
+TEST_F(MenusFlowTest, ASwitchedOffSoundOrMusicToggleLooksOff) {
+    HeadlessHost host;
+    StartApp(host);
+    Choose(host, "EnglishButton", "CS_StartMenu_En");
+    struct Case {
+        const char* toggle;
+        const char* iconOff;
+    };
+    for (const Case& c : {Case{"SoundToggle", "\uf026"}, Case{"MusicToggle", "\uf001"}}) {
+        SCOPED_TRACE(c.toggle);
+        const std::string path = c.toggle;
+        const std::string iconOn = Text((path + "/Icon").c_str());
+        const float shown = GameObject::Find(path + "/Text")->GetComponent<Label>()->color.a;
+        ASSERT_TRUE(host.Tap(c.toggle));
+        host.RunFrames(1);
+        EXPECT_EQ(Text((path + "/Icon").c_str()), c.iconOff);
+        EXPECT_LT(GameObject::Find(path + "/Icon")->GetComponent<Label>()->color.a, shown);
+        EXPECT_LT(GameObject::Find(path + "/Text")->GetComponent<Label>()->color.a, shown);
+        ASSERT_TRUE(host.Tap(c.toggle));
+        host.RunFrames(1);
+        EXPECT_EQ(Text((path + "/Icon").c_str()), iconOn);
+        EXPECT_FLOAT_EQ(GameObject::Find(path + "/Text")->GetComponent<Label>()->color.a, shown);
+    }
+}
+
+}  // namespace
