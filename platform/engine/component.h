@@ -6,11 +6,13 @@
 // before the component's first Update), Update (every frame), FixedUpdate (every fixed tick),
 // LateUpdate (every frame, after Update and the routines), OnDisable, OnDestroy.
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/routine.h"
@@ -22,28 +24,52 @@ class Component;
 class Engine;
 
 // Maps the objects and components of an original to their copies while an object is cloned,
-// so that a copy can point at its own children instead of the template's.
+// so that a copy can point at its own children instead of the template's. The pairs are kept in
+// flat lists, sorted once when the first reference is remapped.
 class CloneMap {
 public:
-    void Add(const GameObject* from, GameObject* to) { objects_[from] = to; }
-    void Add(const Component* from, Component* to) { components_[from] = to; }
+    void Add(const GameObject* from, GameObject* to) { objects_.Add(from, to); }
+    void Add(const Component* from, Component* to) { components_.Add(from, to); }
+    void Reserve(std::size_t objects, std::size_t components) {
+        objects_.pairs.reserve(objects);
+        components_.pairs.reserve(components);
+    }
 
     // Replaces `ref` by its copy when it points into the cloned tree; leaves it otherwise.
     template <class T>
     void Remap(T*& ref) const {
         if (!ref) return;
         if constexpr (std::is_base_of_v<GameObject, T>) {
-            auto it = objects_.find(ref);
-            if (it != objects_.end()) ref = static_cast<T*>(it->second);
+            if (GameObject* to = objects_.Find(ref)) ref = static_cast<T*>(to);
         } else {
-            auto it = components_.find(ref);
-            if (it != components_.end()) ref = static_cast<T*>(it->second);
+            if (Component* to = components_.Find(ref)) ref = static_cast<T*>(to);
         }
     }
 
 private:
-    std::unordered_map<const GameObject*, GameObject*> objects_;
-    std::unordered_map<const Component*, Component*> components_;
+    template <class Item>
+    struct Pairs {
+        std::vector<std::pair<const Item*, Item*>> pairs;
+        bool sorted = true;
+
+        void Add(const Item* from, Item* to) {
+            if (!pairs.empty() && !std::less<const Item*>()(pairs.back().first, from)) sorted = false;
+            pairs.emplace_back(from, to);
+        }
+        Item* Find(const Item* from) {
+            auto byFrom = [](const auto& pair, const Item* key) { return std::less<const Item*>()(pair.first, key); };
+            if (!sorted) {
+                std::sort(pairs.begin(), pairs.end(),
+                          [](const auto& a, const auto& b) { return std::less<const Item*>()(a.first, b.first); });
+                sorted = true;
+            }
+            auto it = std::lower_bound(pairs.begin(), pairs.end(), from, byFrom);
+            return it != pairs.end() && it->first == from ? it->second : nullptr;
+        }
+    };
+    // Sorted on the first lookup, which may come through a const map.
+    mutable Pairs<GameObject> objects_;
+    mutable Pairs<Component> components_;
 };
 
 class Component {

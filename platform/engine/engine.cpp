@@ -182,11 +182,12 @@ void Engine::RunAwakeAndEnable(Component* c) {
 }
 
 void Engine::RunPendingAwakes(GameObject* root) {
+    // Nothing below an inactive object is due (a row cloned into a hidden list, say).
+    if (!root->activeInHierarchy_) return;
     std::vector<GameObject*> objects;
     root->CollectPreorder(objects);
-    std::unordered_set<GameObject*> alive(objects.begin(), objects.end());
     for (GameObject* o : objects) {
-        if (!alive.count(o) || !o->activeInHierarchy_ || o->destroyPending_) continue;
+        if (!o->activeInHierarchy_ || o->destroyPending_) continue;
         for (Component* c : o->AllComponents()) RunAwakeAndEnable(c);
     }
 }

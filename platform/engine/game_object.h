@@ -138,6 +138,10 @@ private:
     void MarkDestroy();
     bool MatchesPath(std::string_view path) const;
     void TouchChildren();
+    // Instantiate's steps: the size of a subtree, and its copy without any hook run yet.
+    static void CountTree(const GameObject& root, std::size_t& objects, std::size_t& components);
+    static GameObject* CloneTree(Engine& engine, const GameObject& original, GameObject* parent, CloneMap& map,
+                                 std::vector<Component*>& copies);
 
     std::string name_;
     std::string tag_ = "Untagged";

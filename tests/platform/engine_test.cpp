@@ -178,6 +178,32 @@ TEST_F(EngineTest, InstantiateCopiesTreeAndPointsCopiesAtTheirOwnChildren) {
     EXPECT_EQ(copy->GetComponent<Recorder>(), nullptr);
 }
 
+TEST_F(EngineTest, ACopyMadeInsideItsOriginalCopiesOnlyWhatWasThere) {
+    Engine engine;
+    GameObject* board = GameObject::Create("Board");
+    GameObject* tmpl = GameObject::Create("Row", board);
+    std::vector<GameObject*> cells;
+    for (int i = 0; i < 40; ++i) cells.push_back(GameObject::Create("Cell" + std::to_string(i), tmpl));
+    auto* tile = tmpl->AddComponent<Tile>();
+    tile->hand = cells[37];
+    tile->board = board;
+
+    GameObject* copy = GameObject::Instantiate(*tmpl, tmpl);
+    EXPECT_EQ(copy->parent(), tmpl);
+    EXPECT_EQ(tmpl->ChildCount(), 41u);
+    ASSERT_EQ(copy->ChildCount(), 40u) << "the copy does not copy itself";
+    EXPECT_EQ(copy->Child(39)->name(), "Cell39");
+    auto* copiedTile = copy->GetComponent<Tile>();
+    ASSERT_NE(copiedTile, nullptr);
+    EXPECT_EQ(copiedTile->hand, copy->Child(37));
+    EXPECT_EQ(copiedTile->board, board);
+
+    GameObject* deeper = GameObject::Instantiate(*tmpl, cells[3]);
+    EXPECT_EQ(deeper->parent(), cells[3]);
+    EXPECT_EQ(deeper->ChildCount(), 41u) << "the first copy is part of the template now";
+    EXPECT_EQ(cells[3]->ChildCount(), 1u);
+}
+
 TEST_F(EngineTest, FixedTicksFollowScaledTime) {
     HeadlessHost host(0.01f);
     auto* r = GameObject::Create("R")->AddComponent<Recorder>("r");
