@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,12 @@ private:
     mutable Pairs<Component> components_;
 };
 
+// The per-frame hooks, as bits: the engine walks only the components whose type has the hook at
+// hand, so a long list of plain labels and images costs nothing per frame.
+namespace hooks {
+inline constexpr std::uint8_t START = 1, FIXED_UPDATE = 2, UPDATE = 4, LATE_UPDATE = 8, ALL = 15;
+}  // namespace hooks
+
 class Component {
 public:
     virtual ~Component();
@@ -113,9 +120,9 @@ public:
 
 protected:
     Component() = default;
-    // A copy keeps the settings of the original (enabled flag and whatever the subclass copies)
-    // but none of its place in the world: no object, no routines, no lifecycle state.
-    Component(const Component& other) : enabled_(other.enabled_) {}
+    // A copy keeps the settings of the original (enabled flag, the hooks of its type and whatever
+    // the subclass copies) but none of its place in the world: no object, no routines, no lifecycle state.
+    Component(const Component& other) : enabled_(other.enabled_), hooks_(other.hooks_) {}
     Component& operator=(const Component&) = delete;
 
 private:
@@ -128,8 +135,28 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    // The per-frame hooks of the component's type (HooksOf); all of them when it is not known.
+    std::uint8_t hooks_ = hooks::ALL;
     std::vector<RoutineHandle> invokes_;
 };
+
+// Which per-frame hooks T overrides. `&T::Update` names Component's own hook unless T or a class
+// between declares one; a hook that cannot be named here is declared private, so T has it.
+template <class T>
+constexpr std::uint8_t HooksOf() {
+    using Hook = void (Component::*)();
+    std::uint8_t found = 0;
+    // Each test in two steps: the type of `&T::Update` may only be asked for once it can be named.
+    if constexpr (!requires { &T::Start; }) found |= hooks::START;
+    else if constexpr (!std::is_same_v<decltype(&T::Start), Hook>) found |= hooks::START;
+    if constexpr (!requires { &T::FixedUpdate; }) found |= hooks::FIXED_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) found |= hooks::FIXED_UPDATE;
+    if constexpr (!requires { &T::Update; }) found |= hooks::UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) found |= hooks::UPDATE;
+    if constexpr (!requires { &T::LateUpdate; }) found |= hooks::LATE_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) found |= hooks::LATE_UPDATE;
+    return found;
+}
 
 }  // namespace platform
 

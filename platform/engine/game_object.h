@@ -88,6 +88,7 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        owned->hooks_ = HooksOf<T>();
         T* raw = owned.get();
         Attach(std::move(owned));
         return raw;
