@@ -39,8 +39,8 @@ public:
     std::size_t skipped = 0;
 
     explicit PlayerListReader(std::size_t replyBytes) {
-        // A player object of the server's takes some 80 characters.
-        players.reserve(replyBytes / 80 + 1);
+        // A player object of the server's takes some 60 to 80 characters.
+        players.reserve(replyBytes / 64 + 1);
     }
 
     bool null() { return Value(std::nullopt); }
