@@ -1,6 +1,7 @@
 #include "online/leaderboard.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/game_system.h"
 #include "online/facebook_service.h"
@@ -53,14 +54,20 @@ void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> play
         if (defaultItem) defaultItem->SetActive(false);
         return;
     }
-    std::stable_sort(players->begin(), players->end(),
-                     [](const KRO_Player& a, const KRO_Player& b) { return a.medal > b.medal; });
-    for (const KRO_Player& p : *players) Debug::Log(KRO_SharedGameData::FormatFloat(p.medal));
+    // Sorted as (medal, position) pairs rather than moving the records and their texts about.
+    struct Ranked {
+        float medal;
+        std::uint32_t index;
+    };
+    const std::size_t n = players->size();
+    std::vector<Ranked> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = {(*players)[i].medal, static_cast<std::uint32_t>(i)};
+    std::stable_sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) { return a.medal > b.medal; });
+    for (const Ranked& ranked : order) Debug::Log(KRO_SharedGameData::FormatFloat(ranked.medal));
 
     GameSystem* context = GameSystem::Instance();
-    const std::size_t n = players->size();
     for (std::size_t r = 1; r <= n && defaultItem && content; ++r) {
-        KRO_Player& p = (*players)[r - 1];
+        KRO_Player& p = (*players)[order[r - 1].index];
         platform::GameObject* row = r == 1 ? defaultItem : platform::GameObject::Instantiate(*defaultItem, content);
         row->SetParent(content);
         row->transform().localScale = {1, 1, 1};
@@ -70,9 +77,9 @@ void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> play
         p.name = ShortName(p.name.value_or(NAMELESS));
         if (item->txtName) item->txtName->SetText(*p.name);
         if (item->txtNumMedal) item->txtNumMedal->SetText(KRO_SharedGameData::FormatFloat(p.medal));
-        platform::Image* picture = item->profilePic ? item->profilePic->GetComponent<platform::Image>() : nullptr;
         // A row without an id has no picture to fetch; it keeps the template's.
-        if (context->facebookService && p.social_id && picture)
+        if (!context->facebookService || !p.social_id || !item->profilePic) continue;
+        if (auto* picture = item->profilePic->GetComponent<platform::Image>())
             if (auto handle = StartRoutine(context->facebookService->LoadUserImageRoundWithCatch(*p.social_id, picture)))
                 pictureLoads_.push_back(handle);
     }

@@ -28,6 +28,79 @@ const Json* Member(const Json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
+// Reads a player list straight into the records, without building the reply's tree. It takes
+// only the plain shape the server sends: an array whose elements are objects with members that
+// are texts, whole numbers, yes/no values or null (and elements that are plain values, which are
+// skipped). Anything else stops it, and the list is read through the tree instead, so that both
+// ways give the same players.
+class PlayerListReader {
+public:
+    std::vector<KRO_Player> players;
+    std::size_t skipped = 0;
+
+    explicit PlayerListReader(std::size_t replyBytes) {
+        // A player object of the server's takes some 60 to 80 characters.
+        players.reserve(replyBytes / 64 + 1);
+    }
+
+    bool null() { return Value(std::nullopt); }
+    bool boolean(bool value) { return Value(std::string(value ? "true" : "false")); }
+    bool number_integer(Json::number_integer_t value) { return Value(std::to_string(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Value(std::to_string(value)); }
+    // A fraction is written back in the tree's own number form: left to the tree.
+    bool number_float(Json::number_float_t, const Json::string_t&) { return depth_ == IN_LIST && Skip(); }
+    bool string(Json::string_t& value) { return Value(std::move(value)); }
+    bool binary(Json::binary_t&) { return false; }
+
+    bool start_array(std::size_t) {
+        if (depth_ != OUTSIDE) return false;
+        depth_ = IN_LIST;
+        return true;
+    }
+    bool end_array() {
+        depth_ = DONE;
+        return true;
+    }
+    bool start_object(std::size_t) {
+        if (depth_ != IN_LIST) return false;
+        depth_ = IN_PLAYER;
+        social_id_.reset();
+        name_.reset();
+        data_.reset();
+        slot_ = nullptr;
+        return true;
+    }
+    bool key(Json::string_t& key) {
+        slot_ = key == "social_id" ? &social_id_ : key == "name" ? &name_ : key == "data" ? &data_ : nullptr;
+        return true;
+    }
+    bool end_object() {
+        players.emplace_back(std::move(social_id_), std::move(name_), data_);
+        depth_ = IN_LIST;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    enum Depth { OUTSIDE, IN_LIST, IN_PLAYER, DONE };
+
+    bool Skip() {
+        ++skipped;
+        return true;
+    }
+    // A member's text, as TextOf gives it; a later member of the same name wins, as in the tree.
+    bool Value(std::optional<std::string> text) {
+        if (depth_ == IN_LIST) return Skip();
+        if (depth_ != IN_PLAYER) return false;
+        if (slot_) *slot_ = std::move(text);
+        return true;
+    }
+
+    Depth depth_ = OUTSIDE;
+    std::optional<std::string> social_id_, name_, data_;
+    std::optional<std::string>* slot_ = nullptr;
+};
+
 }  // namespace
 
 KRO_Player::KRO_Player(std::optional<std::string> social_id_, std::optional<std::string> name_,
@@ -131,24 +204,30 @@ void DUXServerParsingService::GetAllPlayers(PlayersCallback onComplete) {
 }
 
 std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(const std::string& reply) {
-    Json json = Json::parse(reply, nullptr, false);
-    if (!json.is_array()) {
-        // Callers treat an absent list as a failed request.
-        Debug::Log(json.is_discarded() ? "player list reply is not JSON" : "player list reply is not a JSON array");
-        return std::nullopt;
-    }
     std::vector<KRO_Player> players;
-    players.reserve(json.size());
     std::size_t skipped = 0;
-    for (const Json& element : json) {
-        if (!element.is_object()) {
-            ++skipped;
-            continue;
+    PlayerListReader reader(reply.size());
+    if (Json::sax_parse(reply, &reader)) {
+        players = std::move(reader.players);
+        skipped = reader.skipped;
+    } else {
+        Json json = Json::parse(reply, nullptr, false);
+        if (!json.is_array()) {
+            // Callers treat an absent list as a failed request.
+            Debug::Log(json.is_discarded() ? "player list reply is not JSON" : "player list reply is not a JSON array");
+            return std::nullopt;
         }
-        auto name = TextOf(Member(element, "name"));
-        Debug::Log("Name: " + name.value_or(""));
-        players.emplace_back(TextOf(Member(element, "social_id")), std::move(name), TextOf(Member(element, "data")));
+        players.reserve(json.size());
+        for (const Json& element : json) {
+            if (!element.is_object()) {
+                ++skipped;
+                continue;
+            }
+            players.emplace_back(TextOf(Member(element, "social_id")), TextOf(Member(element, "name")),
+                                 TextOf(Member(element, "data")));
+        }
     }
+    for (const KRO_Player& p : players) Debug::Log("Name: " + p.name.value_or(""));
     if (skipped) Debug::Log("player list: " + std::to_string(skipped) + " elements are not player objects; skipped");
     // The reply is that JSON text already; writing the tree out again would double the cost of
     // a long list.

@@ -173,6 +173,12 @@ std::string KRO_SharedGameData::FormatFloat(float value) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
     char buf[48];
+    // Whole numbers below ten million print as their digits in that form; no need for printf
+    // (a list of many players formats every medal count).
+    if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+        auto end = std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(value)).ptr;
+        return std::string(buf, end);
+    }
     // Seven significant digits, scientific only for exponents below -4 or from 7 on, as the
     // runtime's general format; "%G" never uses the locale's separator in the C locale, and
     // any other separator is turned back into ".".
@@ -192,9 +198,12 @@ float KRO_SharedGameData::GetHighScoreFrom(const std::string& data) {
 
 float KRO_SharedGameData::GetMedalFrom(const std::optional<std::string>& data) {
     if (!data) return 0;
-    auto pieces = Split(*data, '|');
-    if (pieces.size() < 2) return 0;
-    return ParseFloat(pieces[1]).value_or(0.0f);
+    // The second of the pieces between "|"s, without splitting the whole string.
+    const std::size_t first = data->find('|');
+    if (first == std::string::npos) return 0;
+    const std::size_t second = data->find('|', first + 1);
+    const std::size_t length = second == std::string::npos ? std::string::npos : second - first - 1;
+    return ParseFloat(data->substr(first + 1, length)).value_or(0.0f);
 }
 
 std::int32_t KRO_SharedGameData::GetLevelUnlockIndexFrom(const std::string& data) {

@@ -6,11 +6,14 @@
 // before the component's first Update), Update (every frame), FixedUpdate (every fixed tick),
 // LateUpdate (every frame, after Update and the routines), OnDisable, OnDestroy.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/routine.h"
@@ -22,29 +25,59 @@ class Component;
 class Engine;
 
 // Maps the objects and components of an original to their copies while an object is cloned,
-// so that a copy can point at its own children instead of the template's.
+// so that a copy can point at its own children instead of the template's. The pairs are kept in
+// flat lists, sorted once when the first reference is remapped.
 class CloneMap {
 public:
-    void Add(const GameObject* from, GameObject* to) { objects_[from] = to; }
-    void Add(const Component* from, Component* to) { components_[from] = to; }
+    void Add(const GameObject* from, GameObject* to) { objects_.Add(from, to); }
+    void Add(const Component* from, Component* to) { components_.Add(from, to); }
+    void Reserve(std::size_t objects, std::size_t components) {
+        objects_.pairs.reserve(objects);
+        components_.pairs.reserve(components);
+    }
 
     // Replaces `ref` by its copy when it points into the cloned tree; leaves it otherwise.
     template <class T>
     void Remap(T*& ref) const {
         if (!ref) return;
         if constexpr (std::is_base_of_v<GameObject, T>) {
-            auto it = objects_.find(ref);
-            if (it != objects_.end()) ref = static_cast<T*>(it->second);
+            if (GameObject* to = objects_.Find(ref)) ref = static_cast<T*>(to);
         } else {
-            auto it = components_.find(ref);
-            if (it != components_.end()) ref = static_cast<T*>(it->second);
+            if (Component* to = components_.Find(ref)) ref = static_cast<T*>(to);
         }
     }
 
 private:
-    std::unordered_map<const GameObject*, GameObject*> objects_;
-    std::unordered_map<const Component*, Component*> components_;
+    template <class Item>
+    struct Pairs {
+        std::vector<std::pair<const Item*, Item*>> pairs;
+        bool sorted = true;
+
+        void Add(const Item* from, Item* to) {
+            if (!pairs.empty() && !std::less<const Item*>()(pairs.back().first, from)) sorted = false;
+            pairs.emplace_back(from, to);
+        }
+        Item* Find(const Item* from) {
+            auto byFrom = [](const auto& pair, const Item* key) { return std::less<const Item*>()(pair.first, key); };
+            if (!sorted) {
+                std::sort(pairs.begin(), pairs.end(),
+                          [](const auto& a, const auto& b) { return std::less<const Item*>()(a.first, b.first); });
+                sorted = true;
+            }
+            auto it = std::lower_bound(pairs.begin(), pairs.end(), from, byFrom);
+            return it != pairs.end() && it->first == from ? it->second : nullptr;
+        }
+    };
+    // Sorted on the first lookup, which may come through a const map.
+    mutable Pairs<GameObject> objects_;
+    mutable Pairs<Component> components_;
 };
+
+// The per-frame hooks, as bits: the engine walks only the components whose type has the hook at
+// hand, so a long list of plain labels and images costs nothing per frame.
+namespace hooks {
+inline constexpr std::uint8_t START = 1, FIXED_UPDATE = 2, UPDATE = 4, LATE_UPDATE = 8, ALL = 15;
+}  // namespace hooks
 
 class Component {
 public:
@@ -87,9 +120,9 @@ public:
 
 protected:
     Component() = default;
-    // A copy keeps the settings of the original (enabled flag and whatever the subclass copies)
-    // but none of its place in the world: no object, no routines, no lifecycle state.
-    Component(const Component& other) : enabled_(other.enabled_) {}
+    // A copy keeps the settings of the original (enabled flag, the hooks of its type and whatever
+    // the subclass copies) but none of its place in the world: no object, no routines, no lifecycle state.
+    Component(const Component& other) : enabled_(other.enabled_), hooks_(other.hooks_) {}
     Component& operator=(const Component&) = delete;
 
 private:
@@ -102,8 +135,28 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    // The per-frame hooks of the component's type (HooksOf); all of them when it is not known.
+    std::uint8_t hooks_ = hooks::ALL;
     std::vector<RoutineHandle> invokes_;
 };
+
+// Which per-frame hooks T overrides. `&T::Update` names Component's own hook unless T or a class
+// between declares one; a hook that cannot be named here is declared private, so T has it.
+template <class T>
+constexpr std::uint8_t HooksOf() {
+    using Hook = void (Component::*)();
+    std::uint8_t found = 0;
+    // Each test in two steps: the type of `&T::Update` may only be asked for once it can be named.
+    if constexpr (!requires { &T::Start; }) found |= hooks::START;
+    else if constexpr (!std::is_same_v<decltype(&T::Start), Hook>) found |= hooks::START;
+    if constexpr (!requires { &T::FixedUpdate; }) found |= hooks::FIXED_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) found |= hooks::FIXED_UPDATE;
+    if constexpr (!requires { &T::Update; }) found |= hooks::UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) found |= hooks::UPDATE;
+    if constexpr (!requires { &T::LateUpdate; }) found |= hooks::LATE_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) found |= hooks::LATE_UPDATE;
+    return found;
+}
 
 }  // namespace platform
 

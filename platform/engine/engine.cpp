@@ -163,10 +163,14 @@ std::vector<GameObject*> Engine::AllObjects() const {
 
 std::size_t Engine::componentCount() const {
     return std::count_if(components_.begin(), components_.end(),
-                         [](Component* c) { return c && !c->destroyed_; });
+                         [](const Registered& r) { return r.component && !r.component->destroyed_; });
 }
 
-void Engine::RegisterComponent(Component* component) { components_.push_back(component); }
+void Engine::RegisterComponent(Component* component) {
+    // A type without any per-frame hook is never started: nothing would tell.
+    const std::uint8_t hooks = component->hooks_ ? component->hooks_ | hooks::START : 0;
+    components_.push_back({component, hooks});
+}
 
 void Engine::RunAwakeAndEnable(Component* c) {
     if (c->destroyed_ || !c->gameObject_ || !c->gameObject_->activeInHierarchy_) return;
@@ -182,11 +186,12 @@ void Engine::RunAwakeAndEnable(Component* c) {
 }
 
 void Engine::RunPendingAwakes(GameObject* root) {
+    // Nothing below an inactive object is due (a row cloned into a hidden list, say).
+    if (!root->activeInHierarchy_) return;
     std::vector<GameObject*> objects;
     root->CollectPreorder(objects);
-    std::unordered_set<GameObject*> alive(objects.begin(), objects.end());
     for (GameObject* o : objects) {
-        if (!alive.count(o) || !o->activeInHierarchy_ || o->destroyPending_) continue;
+        if (!o->activeInHierarchy_ || o->destroyPending_) continue;
         for (Component* c : o->AllComponents()) RunAwakeAndEnable(c);
     }
 }
@@ -211,7 +216,7 @@ void Engine::DestroyNow(GameObject* object) {
         c->destroyed_ = true;
         StopRoutinesOf(c);
     }
-    std::erase_if(components_, [](Component* c) { return !c || c->destroyed_; });
+    std::erase_if(components_, [](const Registered& r) { return !r.component || r.component->destroyed_; });
     for (GameObject* o : subtree) {
         if (o == pressedButtonObject_) pressedButtonObject_ = nullptr;
         EventSystem::ForgetObject(o);
@@ -379,7 +384,8 @@ void Engine::RunFixedTicks() {
         inFixedStep_ = true;
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
+            if (!(components_[i].hooks & hooks::FIXED_UPDATE)) continue;
+            Component* c = components_[i].component;
             if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
         ResumeRoutines(true);
@@ -390,10 +396,13 @@ void Engine::RunFixedTicks() {
 
 void Engine::RunStarts() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+        if (!(components_[i].hooks & hooks::START)) continue;
+        Component* c = components_[i].component;
         // An object already marked for removal never starts (a copy that removes itself in
         // Awake, for example).
         if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled() && !c->gameObject_->destroyPending_) {
+            // Before Start, which may add components and so move the registry.
+            components_[i].hooks &= static_cast<std::uint8_t>(~hooks::START);
             c->started_ = true;
             c->Start();
         }
@@ -403,7 +412,8 @@ void Engine::RunStarts() {
 void Engine::RunUpdates() {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        if (!(components_[i].hooks & hooks::UPDATE)) continue;
+        Component* c = components_[i].component;
         if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
     }
 }
@@ -411,7 +421,8 @@ void Engine::RunUpdates() {
 void Engine::RunLateUpdates() {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        if (!(components_[i].hooks & hooks::LATE_UPDATE)) continue;
+        Component* c = components_[i].component;
         if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
     }
 }

@@ -168,7 +168,13 @@ private:
     void ProcessPointer();
 
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> components_;  // registry; null slots are compacted at frame end
+    // The registry, in creation order, with the per-frame hooks each entry still needs (hooks::
+    // bits; START until it has started), read before the component is touched.
+    struct Registered {
+        Component* component;
+        std::uint8_t hooks;
+    };
+    std::vector<Registered> components_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<FrameService*> services_;

@@ -273,43 +273,55 @@ void GameObject::SendMessage(const std::string& message) {
     for (Component* c : AllComponents()) c->OnMessage(message);
 }
 
-namespace {
+void GameObject::CountTree(const GameObject& root, std::size_t& objects, std::size_t& components) {
+    ++objects;
+    components += root.components_.size();
+    for (const auto& child : root.children_) CountTree(*child, objects, components);
+}
 
-// Copies `original` and its subtree below `parent` without running any hook yet.
-GameObject* CloneTree(Engine& engine, const GameObject& original, GameObject* parent, CloneMap& map,
-                      std::vector<std::pair<Component*, const Component*>>& copies) {
-    GameObject* copy = engine.CreateObject(original.name(), parent);
+GameObject* GameObject::CloneTree(Engine& engine, const GameObject& original, GameObject* parent, CloneMap& map,
+                                  std::vector<Component*>& copies) {
+    GameObject* copy = engine.CreateObject(original.name_, parent);
     map.Add(&original, copy);
-    copy->SetTag(original.tag());
-    copy->transform() = original.transform();
-    copy->SetActive(original.activeSelf());
-    for (Component* c : original.AllComponents()) {
+    copy->tag_ = original.tag_;
+    copy->transform_ = original.transform_;
+    copy->SetActive(original.activeSelf_);
+    copy->components_.reserve(original.components_.size());
+    for (const auto& c : original.components_) {
+        if (c->destroyed_) continue;
         std::unique_ptr<Component> cc = c->Clone();
         if (!cc) {
             Debug::Log("Instantiate: a component of " + original.Path() + " cannot be copied");
             continue;
         }
-        Component* raw = cc.get();
-        map.Add(c, raw);
-        copies.emplace_back(raw, c);
+        map.Add(c.get(), cc.get());
+        copies.push_back(cc.get());
         // Attach while the engine is in its quiet clone state: hooks run after the remap.
-        copy->AddComponentForClone(std::move(cc));
+        copy->Attach(std::move(cc));
     }
-    for (GameObject* child : original.Children()) CloneTree(engine, *child, copy, map, copies);
+    copy->children_.reserve(original.children_.size());
+    for (const auto& child : original.children_) CloneTree(engine, *child, copy, map, copies);
     return copy;
 }
 
-}  // namespace
-
 GameObject* GameObject::Instantiate(const GameObject& original, GameObject* parent) {
     Engine& engine = RequireEngine();
+    std::size_t objects = 0, components = 0;
+    CountTree(original, objects, components);
     CloneMap map;
-    std::vector<std::pair<Component*, const Component*>> copies;
+    map.Reserve(objects, components);
+    std::vector<Component*> copies;
+    copies.reserve(components);
+    // A copy that goes inside its own original is built apart and moved in afterwards, so that
+    // it never meets itself among the children it copies.
+    bool inside = false;
+    for (const GameObject* p = parent; p && !inside; p = p->parent_) inside = p == &original;
     GameObject* copy;
     {
         Engine::QuietScope quiet(engine);
-        copy = CloneTree(engine, original, parent, map, copies);
-        for (auto& [c, from] : copies) c->RemapReferences(map);
+        copy = CloneTree(engine, original, inside ? nullptr : parent, map, copies);
+        if (inside) copy->SetParent(parent);
+        for (Component* c : copies) c->RemapReferences(map);
     }
     if (!engine.building()) engine.RunPendingAwakes(copy);
     return copy;

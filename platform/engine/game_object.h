@@ -88,6 +88,7 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        owned->hooks_ = HooksOf<T>();
         T* raw = owned.get();
         Attach(std::move(owned));
         return raw;
@@ -138,6 +139,10 @@ private:
     void MarkDestroy();
     bool MatchesPath(std::string_view path) const;
     void TouchChildren();
+    // Instantiate's steps: the size of a subtree, and its copy without any hook run yet.
+    static void CountTree(const GameObject& root, std::size_t& objects, std::size_t& components);
+    static GameObject* CloneTree(Engine& engine, const GameObject& original, GameObject* parent, CloneMap& map,
+                                 std::vector<Component*>& copies);
 
     std::string name_;
     std::string tag_ = "Untagged";

@@ -79,6 +79,41 @@ TEST_F(ServerClientTest, TheListKeepsTheServersOrderAndReadsMedalsFromTheRecord)
     EXPECT_TRUE(players->empty());
 }
 
+// The plain lists the server sends are read straight into players; members holding fractions or
+// nested values are read through the JSON tree. Either way a player gets the same fields, and
+// every name is logged once.
+TEST_F(ServerClientTest, EveryShapeOfMemberGivesTheSamePlayersAndOneLogLineEach) {
+    struct Expected {
+        std::optional<std::string> id;
+        std::optional<std::string> name;
+        float medal;
+    };
+    const std::string plain = R"([{"social_id":true,"name":"A","data":"1|5|1","rank":-3},)"
+                              R"({"name":null,"name":"B","data":"0|2|0","social_id":18446744073709551615},)"
+                              R"("s",null,4,{}])";
+    const std::string nested = R"([{"social_id":true,"name":"A","data":"1|5|1","extra":{"x":[1]}},)"
+                               R"({"name":"B","data":2.5,"social_id":null},[1,2],)"
+                               R"({"name":"C","name":"C2","data":"0|3.5|1"},1.5,"s",null,{}])";
+    const std::vector<std::pair<std::string, std::vector<Expected>>> cases = {
+        {plain, {{"true", "A", 5}, {"18446744073709551615", "B", 2}, {std::nullopt, std::nullopt, 0}}},
+        {nested, {{"true", "A", 5}, {std::nullopt, "B", 0}, {std::nullopt, "C2", 3.5f}, {std::nullopt, std::nullopt, 0}}},
+    };
+    for (const auto& [reply, expected] : cases) {
+        platform::Debug::ClearLog();
+        Players players = DUXServerParsingService::ParsePlayers(reply);
+        ASSERT_TRUE(players) << reply;
+        ASSERT_EQ(players->size(), expected.size()) << reply;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ((*players)[i].social_id, expected[i].id) << reply << " #" << i;
+            EXPECT_EQ((*players)[i].name, expected[i].name) << reply << " #" << i;
+            EXPECT_EQ((*players)[i].medal, expected[i].medal) << reply << " #" << i;
+        }
+        EXPECT_EQ(platform::Debug::Count("Name: A"), 1u) << reply;
+        EXPECT_EQ(platform::Debug::Count("Name: "), expected.size()) << reply;
+        EXPECT_TRUE(platform::Debug::Contains(" elements are not player objects; skipped")) << reply;
+    }
+}
+
 TEST_F(ServerClientTest, FailedEmptyAndMalformedListsGiveNoList) {
     const Reply replies[] = {
         {404, R"({"code":404,"message":"gone"})"},

@@ -178,6 +178,71 @@ TEST_F(EngineTest, InstantiateCopiesTreeAndPointsCopiesAtTheirOwnChildren) {
     EXPECT_EQ(copy->GetComponent<Recorder>(), nullptr);
 }
 
+TEST_F(EngineTest, ACopyMadeInsideItsOriginalCopiesOnlyWhatWasThere) {
+    Engine engine;
+    GameObject* board = GameObject::Create("Board");
+    GameObject* tmpl = GameObject::Create("Row", board);
+    std::vector<GameObject*> cells;
+    for (int i = 0; i < 40; ++i) cells.push_back(GameObject::Create("Cell" + std::to_string(i), tmpl));
+    auto* tile = tmpl->AddComponent<Tile>();
+    tile->hand = cells[37];
+    tile->board = board;
+
+    GameObject* copy = GameObject::Instantiate(*tmpl, tmpl);
+    EXPECT_EQ(copy->parent(), tmpl);
+    EXPECT_EQ(tmpl->ChildCount(), 41u);
+    ASSERT_EQ(copy->ChildCount(), 40u) << "the copy does not copy itself";
+    EXPECT_EQ(copy->Child(39)->name(), "Cell39");
+    auto* copiedTile = copy->GetComponent<Tile>();
+    ASSERT_NE(copiedTile, nullptr);
+    EXPECT_EQ(copiedTile->hand, copy->Child(37));
+    EXPECT_EQ(copiedTile->board, board);
+
+    GameObject* deeper = GameObject::Instantiate(*tmpl, cells[3]);
+    EXPECT_EQ(deeper->parent(), cells[3]);
+    EXPECT_EQ(deeper->ChildCount(), 41u) << "the first copy is part of the template now";
+    EXPECT_EQ(cells[3]->ChildCount(), 1u);
+}
+
+// Hooks declared private (a class's default), inherited from a base, or on a copy.
+class PrivateTicker : public Component {
+public:
+    VELUNOR_CLONEABLE(PrivateTicker)
+    int updates = 0;
+    int lates = 0;
+
+private:
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lates; }
+};
+class LateTicker : public Component {
+public:
+    void LateUpdate() override { ++lates; }
+    int lates = 0;
+};
+class InheritedTicker : public LateTicker {};
+class Plain : public Component {};
+
+TEST_F(EngineTest, EveryHookAComponentHasRunsWhereverItIsDeclared) {
+    static_assert(HooksOf<Plain>() == 0);
+    static_assert(HooksOf<InheritedTicker>() == hooks::LATE_UPDATE);
+    static_assert(HooksOf<PrivateTicker>() == (hooks::UPDATE | hooks::LATE_UPDATE));
+    HeadlessHost host;
+    GameObject* object = GameObject::Create("Ticker");
+    auto* ticker = object->AddComponent<PrivateTicker>();
+    auto* inherited = object->AddComponent<InheritedTicker>();
+    object->AddComponent<Plain>();
+    auto* copy = GameObject::Instantiate(*object)->GetComponent<PrivateTicker>();
+    ASSERT_NE(copy, nullptr);
+    host.RunFrames(3);
+    EXPECT_EQ(ticker->updates, 3);
+    EXPECT_EQ(ticker->lates, 3);
+    EXPECT_EQ(inherited->lates, 3);
+    EXPECT_EQ(copy->updates, 3);
+    EXPECT_EQ(copy->lates, 3);
+    EXPECT_EQ(host.engine().componentCount(), 4u);
+}
+
 TEST_F(EngineTest, FixedTicksFollowScaledTime) {
     HeadlessHost host(0.01f);
     auto* r = GameObject::Create("R")->AddComponent<Recorder>("r");

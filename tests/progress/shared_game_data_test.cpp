@@ -197,6 +197,7 @@ TEST(RecordStringTest, FloatTextIsTheGeneralNumberForm) {
         const char* text;
     };
     for (Case c : {Case{120, "120"}, Case{0, "0"}, Case{-0.0f, "0"}, Case{2.5f, "2.5"}, Case{1234567, "1234567"},
+                   Case{9999999, "9999999"}, Case{10000000, "1E+07"}, Case{-35, "-35"}, Case{-2.5f, "-2.5"},
                    Case{12345678, "1.234568E+07"}, Case{0.0001f, "0.0001"}, Case{0.00001f, "1E-05"},
                    Case{1.0f / 3.0f, "0.3333333"}})
         EXPECT_EQ(KRO_SharedGameData::FormatFloat(c.value), c.text) << c.value;
