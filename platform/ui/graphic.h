@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class Picture;
+struct Picture;
 
 class Graphic : public Component {
 public:
