@@ -8,6 +8,9 @@ VELUNOR_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
 )
+# Only scripts/fuzz.sh needs these (clang with libFuzzer); the test build replays the fuzz
+# corpora with g++.
+VELUNOR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 velunor_missing_packages() {
   local pkg missing=()
