@@ -48,11 +48,15 @@ bool WriteBytes(const std::string& path, const nrbf::Bytes& bytes) {
     return false;
 }
 
+std::int64_t SystemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 // Renames a damaged file to a name no other file has, so that nothing is lost.
 std::string SetAside(const std::string& path, std::error_code& ec) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    std::int64_t stamp = SaveLoad::damagedFileClock ? SaveLoad::damagedFileClock() : SystemSeconds();
     std::string base = path + ".damaged-" + std::to_string(stamp);
     std::string aside = base;
     for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
@@ -98,6 +102,8 @@ auto DecodeList = [](const nrbf::Bytes& b) { return nrbf::ReadTableList(b); };
 auto DecodeAny = [](const nrbf::Bytes& b) { return nrbf::Read(b); };
 
 }  // namespace
+
+std::int64_t (*SaveLoad::damagedFileClock)() = SystemSeconds;
 
 std::string SaveLoad::PersistentFilePath(const std::string& name) {
     return platform::JoinPath(platform::PersistentDataPath(), "saved" + name + ".gd");

@@ -10,6 +10,7 @@
 // to "saved<name>.gd.damaged-<unix seconds>" (with "-2", "-3"... when that name is taken) and
 // the load starts from an empty table or list.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ class SaveLoad {
 
     static std::string PersistentFilePath(const std::string& name);
     static std::string ResourceFilePath(const std::string& name);
+
+    // The clock that stamps the names of damaged files, in unix seconds (the system clock
+    // unless a test sets its own; null means the system clock too).
+    static std::int64_t (*damagedFileClock)();
 
   private:
     friend class SaveLoadGridTest;
