@@ -8,6 +8,7 @@
 
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
+#include "platform/text/utf8.h"
 #include "round/pieces_tool.h"
 #include "round/tile_cutting.h"
 #include "test_support.h"
@@ -58,6 +59,32 @@ TEST(TileCuttingTest, KhmerPiecesFollowTheFontsGlyphs) {
         std::string joined;
         for (const std::string& p : CutWord(c.word, true, BASE)) joined += p;
         EXPECT_EQ(joined, c.word) << c.what;
+    }
+}
+
+TEST(TileCuttingTest, EveryAttachedMarkJoinsTheLetterBeforeItAndNothingElseDoes) {
+    // The font's 53 attached marks. A mark left out would give a tile with a broken glyph, a
+    // character wrongly listed would glue two tiles together.
+    const std::u32string marks =
+        U"+,:;<HIJMSUVWY_aiuw¢£¤¥§©³µ¶½¾"
+        U"ÁÄÆÇÐÑÖÚÜÞßáäæ"
+        U"çðñöøúüþ‘";
+    ASSERT_EQ(marks.size(), 53u);
+    // Every character of the font's range, and the quote marks beyond it.
+    std::u32string all;
+    for (char32_t c = 0x21; c <= 0xFF; ++c) all.push_back(c);
+    all += U"‘’“”";
+    const std::u32string leads = U"eéER)";  // these take the character after them instead
+    for (char32_t c : all) {
+        if (leads.find(c) != std::u32string::npos) continue;
+        std::string mark = platform::text::EncodeUtf8(std::u32string(1, c));
+        bool attached = marks.find(c) != std::u32string::npos;
+        Pieces expected = attached ? Pieces{"k" + mark, "m"} : Pieces{"k", mark, "m"};
+        EXPECT_EQ(CutWord("k" + mark + "m", true, BASE), expected) << "U+" << std::hex << static_cast<unsigned>(c);
+        // Marks also follow one another: a letter takes all of them.
+        if (attached) {
+            EXPECT_EQ(CutWord("k" + mark + mark, true, BASE), (Pieces{"k" + mark + mark}));
+        }
     }
 }
 
