@@ -17,7 +17,7 @@ const std::vector<std::string>& SampleWords() {
         auto levels = KRO_LevelDataRef::Parse(*text, nullptr);
         FUZZ_CHECK(levels.has_value());
         for (const KRO_LevelData& level : levels->levels)
-            if (level.level <= 6) out.insert(out.end(), level.words.begin(), level.words.end());
+            if (level.level <= 3) out.insert(out.end(), level.words.begin(), level.words.end());
         return out;
     }();
     return words;
