@@ -10,10 +10,12 @@ VELUNOR_FUZZ_TARGET(word) {
         s.SetReferences(fuzz::ShippedLines("special_char"));
         return s;
     }();
-    static const Velunor::PieceCutter cutter(fuzz::ShippedLines("characters"));
+    static const std::vector<std::string> baseLetters = fuzz::ShippedLines("characters");
+    static const Velunor::PieceCutter cutter(baseLetters);
 
     fuzz::CheckWord(word, measure, cutter);
     // As the level loader hands it to the round.
     fuzz::CheckWord(GameSystem::RemoveWhitespace(word), measure, cutter);
-    (void)Velunor::CutWord(word, true, fuzz::ShippedLines("characters"));
+    // The one-off form the tools use cuts the same way.
+    FUZZ_CHECK(Velunor::CutWord(word, true, baseLetters) == cutter.Cut(word, true));
 }
