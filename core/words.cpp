@@ -49,7 +49,11 @@ std::optional<KRO_LevelDataRef> KRO_LevelDataRef::Parse(std::string_view text, s
         }
         KRO_LevelData level;
         if (auto l = entry.find("level"); l != entry.end()) {
-            if (!l->is_number_integer() || l->get<std::int64_t>() < INT32_MIN || l->get<std::int64_t>() > INT32_MAX) {
+            // Numbers past INT64_MAX are held unsigned: reading them as int64 would wrap them.
+            bool whole = l->is_number_integer() &&
+                         (l->is_number_unsigned() ? l->get<std::uint64_t>() <= INT32_MAX
+                                                  : l->get<std::int64_t>() >= INT32_MIN && l->get<std::int64_t>() <= INT32_MAX);
+            if (!whole) {
                 warn("level entry " + std::to_string(i) + " has no whole level number");
                 continue;
             }

@@ -55,6 +55,12 @@ std::set<std::string>& HeldBack() {
     return paths;
 }
 
+std::int64_t SystemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 bool WriteBytes(const std::string& path, const nrbf::Bytes& bytes) {
     if (HeldBack().count(path)) {
         platform::SaveStatus::Failed(path);
@@ -103,7 +109,7 @@ auto ReadFile(const std::string& path, Decode decode, OnDamage onDamage)
         "Saved file " + path + " cannot be read (" + decoded.GetError().Describe() + ")";
     if (playerFile) {
         std::string error;
-        if (auto aside = platform::SetAsideDamagedFile(path, &error)) {
+        if (auto aside = platform::SetAsideDamagedFile(path, &error, SaveLoad::damagedFileClock())) {
             line += "; kept as " + *aside + ", starting empty";
         } else {
             HeldBack().insert(path);
@@ -129,6 +135,8 @@ auto DecodeList = [](std::span<const std::uint8_t> b) { return nrbf::ReadTableLi
 auto DecodeAny = [](std::span<const std::uint8_t> b) { return nrbf::Read(b); };
 
 }  // namespace
+
+std::int64_t (*SaveLoad::damagedFileClock)() = SystemSeconds;
 
 std::string SaveLoad::PersistentFilePath(const std::string& name) {
     return platform::JoinPath(platform::PersistentDataPath(), "saved" + name + ".gd");

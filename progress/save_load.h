@@ -13,6 +13,7 @@
 // logged once and then held back: the load starts empty and every save of it is refused
 // (reported to SaveStatus) for the rest of the run, so the file is never written over.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ class SaveLoad {
 
     static std::string PersistentFilePath(const std::string& name);
     static std::string ResourceFilePath(const std::string& name);
+
+    // The clock that stamps the names of damaged files, in unix seconds (the system clock
+    // unless a test sets its own; null means the system clock too).
+    static std::int64_t (*damagedFileClock)();
 
   private:
     friend class SaveLoadGridTest;

@@ -13,6 +13,9 @@ VELUNOR_PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libicu-dev fonts-khmeros fonts-font-awesome
 )
+# Only scripts/fuzz.sh needs these (clang with libFuzzer); the test build replays the fuzz
+# corpora with g++.
+VELUNOR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 velunor_missing_packages() {
   local pkg missing=()

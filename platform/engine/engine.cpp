@@ -55,6 +55,7 @@ Engine::Engine() {
 Engine::~Engine() {
     shuttingDown_ = true;
     // Everything goes, kept objects included, so that singletons hear OnDestroy.
+    for (auto& root : roots_) root->MarkDestroy();
     while (!roots_.empty()) {
         GameObject* root = roots_.back().get();
         DestroyNow(root);
@@ -90,6 +91,10 @@ void Engine::UnloadSceneObjects() {
     std::vector<GameObject*> doomed;
     for (auto& root : roots_)
         if (!root->dontDestroyOnLoad_) doomed.push_back(root.get());
+    // Every doomed object is marked before the first hook runs: an OnDisable or OnDestroy that
+    // destroys another object of the scene then finds it already going, instead of queueing
+    // an object that is freed a moment later.
+    for (GameObject* root : doomed) root->MarkDestroy();
     for (GameObject* root : doomed) DestroyNow(root);
 }
 
@@ -217,10 +222,13 @@ void Engine::DestroyNow(GameObject* object) {
         StopRoutinesOf(c);
     }
     std::erase_if(components_, [](const Registered& r) { return !r.component || r.component->destroyed_; });
+    std::unordered_set<GameObject*> freed(subtree.begin(), subtree.end());
     for (GameObject* o : subtree) {
         if (o == pressedButtonObject_) pressedButtonObject_ = nullptr;
         EventSystem::ForgetObject(o);
     }
+    // Nothing freed here may stay queued for the end of the frame.
+    std::erase_if(destroyQueue_, [&](GameObject* o) { return freed.count(o) > 0; });
 
     std::unique_ptr<GameObject> owned;
     if (GameObject* parent = object->parent_) {

@@ -27,7 +27,7 @@
 
 namespace platform {
 
-class Scene;
+struct Scene;
 using SceneBuilder = std::function<void(Scene&)>;
 
 struct Scene {

@@ -144,10 +144,12 @@ int RemoveStaleTemporaryFiles(const std::string& folder) {
     return removed;
 }
 
-std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::string* error) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::string* error,
+                                               std::optional<std::int64_t> unixSeconds) {
+    auto stamp = unixSeconds ? *unixSeconds
+                             : std::chrono::duration_cast<std::chrono::seconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
     std::string base = path + ".damaged-" + std::to_string(stamp);
     std::string aside = base;
     std::error_code ec;

@@ -49,9 +49,11 @@ std::string WriteTarget(const std::string& path);
 int RemoveStaleTemporaryFiles(const std::string& folder);
 
 // Renames a damaged file to path + ".damaged-" + unix seconds, with "-2", "-3", ... added when
-// that name is taken, so that no earlier copy is overwritten. The new name, or nullopt (with
+// that name is taken, so that no earlier copy is overwritten (`unixSeconds` stands in for the
+// clock where given). The new name, or nullopt (with
 // `error` set) when the file could not be moved.
-std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::string* error = nullptr);
+std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::string* error = nullptr,
+                                               std::optional<std::int64_t> unixSeconds = std::nullopt);
 
 bool FileExists(const std::string& path);
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);

@@ -61,6 +61,13 @@ class Table {
   public:
     Table() = default;
     Table(std::initializer_list<std::pair<std::string, Value>> entries);
+    // Defined below TableEntry: clang instantiates the members of the entry vector where the
+    // implicit ones would be declared, and TableEntry (which holds a Value) is not complete yet.
+    Table(const Table& other);
+    Table(Table&& other) noexcept;
+    Table& operator=(const Table& other);
+    Table& operator=(Table&& other) noexcept;
+    ~Table();
 
     std::size_t Size() const;
     bool Empty() const;
@@ -177,6 +184,12 @@ struct TableEntry {
     std::string key;
     Value value;
 };
+
+inline Table::Table(const Table& other) = default;
+inline Table::Table(Table&& other) noexcept = default;
+inline Table& Table::operator=(const Table& other) = default;
+inline Table& Table::operator=(Table&& other) noexcept = default;
+inline Table::~Table() = default;
 
 inline std::size_t Table::Size() const {
     return entries_.size();

@@ -11,9 +11,16 @@
 namespace platform {
 namespace {
 
+// The enabled event systems, most recently enabled last.
 std::vector<EventSystem*>& Systems() {
     static std::vector<EventSystem*> systems;
     return systems;
+}
+
+// Every event system that exists, enabled or not.
+std::vector<EventSystem*>& Existing() {
+    static std::vector<EventSystem*> existing;
+    return existing;
 }
 
 }  // namespace
@@ -23,10 +30,16 @@ EventSystem* EventSystem::current() {
     return s.empty() ? nullptr : s.back();
 }
 
+EventSystem::EventSystem() { Existing().push_back(this); }
+EventSystem::~EventSystem() {
+    std::erase(Existing(), this);
+    std::erase(Systems(), this);
+}
+
 void EventSystem::OnEnable() { Systems().push_back(this); }
 
 void EventSystem::ForgetObject(GameObject* object) {
-    for (EventSystem* es : Systems())
+    for (EventSystem* es : Existing())
         if (es->selected_ == object) es->selected_ = nullptr;
 }
 void EventSystem::OnDisable() { std::erase(Systems(), this); }

@@ -21,9 +21,13 @@ public:
     // The event system of the loaded scenes (the most recently enabled one), or null.
     static EventSystem* current();
 
+    EventSystem();
+    ~EventSystem() override;
+
     GameObject* currentSelectedGameObject() const { return selected_; }
     void SetSelectedGameObject(GameObject* object) { selected_ = object; }
-    // The engine calls this for every object it frees, so no selection points at freed memory.
+    // The engine calls this for every object it frees, so no selection points at freed memory
+    // (disabled event systems' selections included: they come back when re-enabled).
     static void ForgetObject(GameObject* object);
 
     void OnEnable() override;

@@ -87,6 +87,34 @@ TEST_F(AdManagerTest, ChartboostServesTheVideoWhenAdmobHasNone) {
     EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.ShowRewardedVideo(Default)"), 2u);
 }
 
+TEST_F(AdManagerTest, AdmobServesTheVideoWhenItHasOneWhateverChartboostHas) {
+    bool firstRun = true;
+    for (const char* chartboost : {"chartboost=empty", "chartboost=fill"}) {
+        SCOPED_TRACE(chartboost);
+        ResetAdSimulation();
+        Steer(chartboost);
+        {
+            HeadlessHost host(0.05f);
+            if (!firstRun) ListenToAdManager();  // the previous run's manager took the listeners
+            firstRun = false;
+            BuildAdManagerObject();
+            host.RunSeconds(2);
+            AdManager* manager = AdManager::instance;
+            ASSERT_TRUE(manager->admobService->IsVideoLoaded());
+            EXPECT_TRUE(manager->IsVideoLoaded());
+
+            events.clear();  // an empty Chartboost has reported its failed cache by now
+            manager->ShowVideo();
+            EXPECT_EQ(AdMobSimulation::CountCalls("RewardedAd.Show"), 1u);
+            EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.ShowRewardedVideo(Default)"), 0u);
+            ASSERT_TRUE(host.RunUntil([] { return AdMobSimulation::ShownAd().has_value(); }, 1));
+            ASSERT_TRUE(host.RunUntil([] { return !AdMobSimulation::ShownAd(); }, 30));
+            host.RunFrames(1);
+            EXPECT_EQ(events, (Lines{"complete", "reward"}));
+        }
+    }
+}
+
 TEST_F(AdManagerTest, InterstitialsComeFromAdmobAloneAndTheNextLoadsAfterAClose) {
     Steer("admob=fail1");  // the interstitial's first load fails, its retry 5 s later fills
     HeadlessHost host(0.05f);

@@ -173,12 +173,23 @@ TEST_F(AdmobAdapterTest, AClosedInterstitialLoadsTheNextAndTheAdapterDestroysIts
     EXPECT_EQ(AdMobSimulation::CountCalls("InterstitialAd.Destroy"), 1u);
     EXPECT_TRUE(events.empty());
 
-    std::weak_ptr<InterstitialAd> last = interstitial->interstitial;
+    // The adapter goes while its next ad is still loading: it destroys that ad, lets go of it
+    // and leaves no handler on it, so the load's end reaches nobody.
+    std::shared_ptr<InterstitialAd> pending = interstitial->interstitial;
+    ASSERT_NE(pending, nullptr);
+    EXPECT_FALSE(pending->IsLoaded());
     GameObject::Destroy(object);
     host->RunFrames(1);
     EXPECT_EQ(AdMobSimulation::CountCalls("InterstitialAd.Destroy"), 2u);
-    EXPECT_TRUE(last.expired());
-    host->RunSeconds(2);  // its pending load must not reach the gone adapter
+    EXPECT_EQ(pending.use_count(), 1);
+    EXPECT_EQ(pending->OnAdLoaded.HandlerCount() + pending->OnAdFailedToLoad.HandlerCount() +
+                  pending->OnAdOpening.HandlerCount() + pending->OnAdClosed.HandlerCount(),
+              0u);
+    const Lines callsAfter = AdMobSimulation::Calls();
+    host->RunSeconds(2);
+    EXPECT_FALSE(pending->IsLoaded());
+    EXPECT_EQ(AdMobSimulation::Calls(), callsAfter);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(AdmobAdapterTest, ABannerLoadsOnShowHidesShowsAgainAndIsDestroyed) {

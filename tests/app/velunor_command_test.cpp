@@ -189,7 +189,9 @@ TEST_F(VelunorCommandTest, AdsAndNetworkOptionsSteerTheRun) {
     EXPECT_EQ(platform::Network::Override(), std::optional<bool>(false));
     EXPECT_EQ(platform::AdMobSimulation::CountCalls("InterstitialAd.Show"), 0u);
     EXPECT_NE(r.out.find("victory: "), std::string::npos);
-    Run({"--network", "auto", "--words"});
+    Result words = Run({"--network", "auto", "--words"});
+    EXPECT_EQ(words.code, 0) << words.err;
+    EXPECT_EQ(words.out.rfind("Khmer level 1 of 60: 3 words\n", 0), 0u) << words.out;
     EXPECT_EQ(platform::Network::Override(), std::nullopt);
 }
 

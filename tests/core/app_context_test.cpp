@@ -224,6 +224,16 @@ TEST(LevelDataTest, WrongShapedEntriesAreSkippedAndNamed) {
     EXPECT_EQ(parsed->levels[1].level, 3);
     EXPECT_EQ(warnings.size(), 3u);
     EXPECT_FALSE(KRO_LevelDataRef::Parse("[]", &error).has_value());
+
+    // Level numbers out of range are skipped, not wrapped into another level.
+    for (const char* number : {"2147483648", "-2147483649", "4294967297", "18446744073709551615", "1.5"}) {
+        warnings.clear();
+        parsed = KRO_LevelDataRef::Parse(std::string(R"({"levels": [{"level": )") + number + R"(, "words": ["a"]}]})",
+                                         &error, &warnings);
+        ASSERT_TRUE(parsed.has_value()) << number;
+        EXPECT_TRUE(parsed->levels.empty()) << number << " read as level " << parsed->levels.front().level;
+        EXPECT_EQ(warnings.size(), 1u) << number;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The engine's object model, lifecycle hooks, scenes and routines, driven through its public API.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,52 @@ TEST_F(EngineTest, SceneLoadHappensAtFrameEndAndKeepsMarkedObjects) {
     host.RunFrames(1);
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Untagged").size(), 3u);
     EXPECT_FALSE(host.engine().LoadSceneNow("Missing"));
+}
+
+// Destroys another object from one of its own hooks, the way a panel takes its popup with it.
+class DestroysOther : public Component {
+public:
+    DestroysOther(GameObject* other, bool inDisable) : other(other), inDisable(inDisable) {}
+    GameObject* other;
+    bool inDisable;
+    void OnDisable() override {
+        if (inDisable) GameObject::Destroy(other);
+    }
+    void OnDestroy() override {
+        if (!inDisable) GameObject::Destroy(other);
+    }
+};
+
+TEST_F(EngineTest, HooksOfAnUnloadingSceneMayDestroyOtherObjectsOfIt) {
+    // Whichever way the scene goes, an object destroyed by a hook of another one while both
+    // are being unloaded is freed once and never left in the destroy queue for the next frame.
+    for (bool inDisable : {false, true})
+        for (bool direct : {false, true}) {
+            SCOPED_TRACE(std::string(inDisable ? "OnDisable" : "OnDestroy") + (direct ? ", direct load" : ", requested load"));
+            g_calls.clear();
+            HeadlessHost host;
+            host.engine().RegisterScene("One", [&](Scene&) {
+                GameObject* first = GameObject::Create("First");
+                GameObject* second = GameObject::Create("Second");
+                GameObject* leaf = GameObject::Create("Leaf", GameObject::Create("Third"));
+                leaf->AddComponent<Recorder>("leaf");
+                second->AddComponent<Recorder>("second");
+                // The first root takes a later root with it, the later root a child of another.
+                first->AddComponent<DestroysOther>(second, inDisable);
+                second->AddComponent<DestroysOther>(leaf, inDisable);
+            });
+            host.engine().RegisterScene("Two", [](Scene&) { GameObject::Create("FromTwo"); });
+            ASSERT_TRUE(host.engine().LoadSceneNow("One"));
+            host.RunFrames(1);
+            g_calls.clear();
+            if (direct) ASSERT_TRUE(host.engine().LoadSceneNow("Two"));
+            else SceneManager::LoadScene("Two");
+            host.RunFrames(2);
+            EXPECT_EQ(SceneManager::GetActiveScene().name, "Two");
+            EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "second.OnDestroy"), 1);
+            EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "leaf.OnDestroy"), 1);
+            EXPECT_EQ(host.engine().AllObjects().size(), 1u);
+        }
 }
 
 TEST_F(EngineTest, FindsByNamePathAndTagAmongActiveObjects) {

@@ -172,6 +172,9 @@ TEST(LegacyKhmerTest, ByteFormsOfTheTwoCharactersOutsideLatin1) {
     EXPECT_FALSE(IsValidUtf8("Fm\x92"));
     EXPECT_FALSE(IsValidUtf8("\xE1\x9E"));
     EXPECT_FALSE(IsValidUtf8("\xC0\x80"));
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // U+D800 and U+DFFF are surrogates
+    EXPECT_FALSE(IsValidUtf8("\xED\xBF\xBF"));
+    EXPECT_TRUE(IsValidUtf8("\xED\x9F\xBF\xEE\x80\x80"));  // U+D7FF, U+E000
 }
 
 TEST(LegacyKhmerTest, NormalisesSpellingsTheFontCannotTellApart) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -271,6 +272,71 @@ TEST(NrbfRoundTrip, ListItemsThatDoNotFitTheirFormFallBackToObjectArray) {
     ASSERT_TRUE(l);
     EXPECT_EQ(l->form, ListForm::ObjectArray);
     EXPECT_EQ(l->items, (std::vector<Value>{"a", 1}));
+}
+
+TEST(NrbfRoundTrip, NullRunsUseTheRecordTheirLengthNeeds) {
+    // One null is its own record, up to 255 a run with a one-byte count, from 256 on a run with
+    // a four-byte count; a run in the middle of an array and one at its end read back alike.
+    struct Case {
+        std::size_t nulls;
+        std::vector<std::uint8_t> record;  // how the run is written
+    };
+    const Case cases[] = {
+        {1, {0x0a}},
+        {2, {0x0d, 0x02}},
+        {255, {0x0d, 0xff}},
+        {256, {0x0e, 0x00, 0x01, 0x00, 0x00}},
+        {257, {0x0e, 0x01, 0x01, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        for (bool atEnd : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.nulls) + (atEnd ? " nulls at the end" : " nulls inside"));
+            std::vector<Value> items{1};
+            items.resize(1 + c.nulls);
+            if (!atEnd) items.push_back(2);
+            List list = MakeList(ListForm::ObjectArray, items);
+            auto bytes = nrbf::Write(Value(list));
+            ASSERT_TRUE(bytes);
+            // The run follows the first item (a boxed int: 08 08 01 00 00 00).
+            const std::vector<std::uint8_t> first{0x08, 0x08, 0x01, 0x00, 0x00, 0x00};
+            std::vector<std::uint8_t> expected = first;
+            expected.insert(expected.end(), c.record.begin(), c.record.end());
+            EXPECT_NE(std::search(bytes.Get().begin(), bytes.Get().end(), expected.begin(), expected.end()),
+                      bytes.Get().end());
+            auto back = nrbf::Read(bytes.Get());
+            ASSERT_TRUE(back) << back.GetError().Describe();
+            EXPECT_EQ(back.Get(), Value(list));
+        }
+    }
+}
+
+TEST(NrbfRead, OneDimensionalArrayKindsAreReadAndRectangularOnesRefused) {
+    // Kinds 0 single, 1 jagged, 2 rectangular and 3, 4, 5 the same with lower bounds, each at
+    // rank 1 holding two strings; the kinds with lower bounds carry one (5 here) after the length.
+    struct Case {
+        int kind;
+        const char* reason;  // null: readable
+    };
+    const Case cases[] = {{0, nullptr},
+                          {1, nullptr},
+                          {2, "multi-dimensional"},
+                          {3, nullptr},
+                          {4, nullptr},
+                          {5, "multi-dimensional"},
+                          {6, "unknown array kind 6"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("array kind " + std::to_string(c.kind));
+        std::string text = std::string(HEADER) + " 07 i32 1 0" + std::to_string(c.kind) + " i32 1 i32 2" +
+                           (c.kind >= 3 ? " i32 5" : "") + R"( 01 06 i32 2 str "a" 06 i32 3 str "b" 0b)";
+        auto read = nrbf::Read(Asm(text));
+        if (c.reason) {
+            ASSERT_FALSE(read);
+            EXPECT_NE(read.GetError().reason.find(c.reason), std::string::npos) << read.GetError().Describe();
+            continue;
+        }
+        ASSERT_TRUE(read) << read.GetError().Describe();
+        EXPECT_EQ(read.Get(), Value(MakeList(ListForm::StringArray, {"a", "b"})));
+    }
 }
 
 TEST(NrbfRead, PlatformShapedFixturesDecode) {

@@ -10,7 +10,10 @@ TEST(Utf8Test, BadBytesBecomeReplacementCharactersOneEach) {
     EXPECT_EQ(DecodeUtf8("a\xC3"), (std::u32string{U'a', 0xFFFD}));
     EXPECT_EQ(DecodeUtf8("\xE1\x9E"), (std::u32string{0xFFFD, 0xFFFD}));
     EXPECT_EQ(DecodeUtf8("\xC0\x80"), (std::u32string{0xFFFD, 0xFFFD})) << "overlong NUL";
-    EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), (std::u32string{0xFFFD, 0xFFFD, 0xFFFD})) << "surrogate";
+    // The surrogates U+D800 to U+DFFF are no characters; U+D7FF and U+E000 around them are.
+    EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), (std::u32string{0xFFFD, 0xFFFD, 0xFFFD})) << "U+D800";
+    EXPECT_EQ(DecodeUtf8("\xED\xBF\xBF"), (std::u32string{0xFFFD, 0xFFFD, 0xFFFD})) << "U+DFFF";
+    EXPECT_EQ(DecodeUtf8("\xED\x9F\xBF\xEE\x80\x80"), (std::u32string{0xD7FF, 0xE000}));
     EXPECT_EQ(EncodeUtf8(DecodeUtf8("ក‘é")), "ក‘é");
 }
 

@@ -122,6 +122,27 @@ TEST_F(UiTest, SubmitClicksTheSelectionAndArrowsMoveIt) {
     GameObject::Destroy(b);
     host.RunFrames(1);
     EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), nullptr);
+
+    // A switched-off event system forgets a freed selection too: switched on again, Submit
+    // clicks nothing instead of a freed button.
+    for (bool wholeObject : {false, true}) {
+        SCOPED_TRACE(wholeObject ? "object deactivated" : "component disabled");
+        EventSystem* system = EventSystem::current();
+        ASSERT_NE(system, nullptr);
+        int clicks = 0;
+        GameObject* doomed = MakeButton("Doomed", {0, 300, 0}, &clicks);
+        system->SetSelectedGameObject(doomed);
+        if (wholeObject) system->gameObject()->SetActive(false);
+        else system->SetEnabled(false);
+        EXPECT_EQ(EventSystem::current(), nullptr);
+        GameObject::Destroy(doomed);
+        host.RunFrames(1);
+        if (wholeObject) system->gameObject()->SetActive(true);
+        else system->SetEnabled(true);
+        EXPECT_EQ(system->currentSelectedGameObject(), nullptr);
+        host.PressKey(Key::Return);
+        EXPECT_EQ(clicks + left + right, 1);
+    }
 }
 
 TEST_F(UiTest, KeysSelectAndSubmitOnlyWhatATapWouldPress) {

@@ -149,6 +149,14 @@ TEST_F(SaveLoadTest, CategoriesSaveLogAndPreferThePlayersCopy) {
 }
 
 TEST_F(SaveLoadTest, DamagedFileIsMovedAsideAndLoadsEmpty) {
+    // A clock that stands still unless told: 2026-12-24 00:00:00 UTC.
+    static std::int64_t now;
+    now = 1798070400;
+    struct RestoreClock {
+        std::int64_t (*previous)() = SaveLoad::damagedFileClock;
+        ~RestoreClock() { SaveLoad::damagedFileClock = previous; }
+    } restore;
+    SaveLoad::damagedFileClock = [] { return now; };
     std::vector<std::uint8_t> good = platform::nrbf::WriteTable(Progress());
     std::vector<std::uint8_t> truncated(good.begin(), good.begin() + 60);
     WriteRaw(Persistent() / "savedprogress.gd", truncated);
@@ -161,14 +169,22 @@ TEST_F(SaveLoadTest, DamagedFileIsMovedAsideAndLoadsEmpty) {
         << Debug::Lines()[0];
 
     std::vector<std::string> files = PersistentFiles();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].rfind("savedprogress.gd.damaged-", 0), 0u) << files[0];
+    ASSERT_EQ(files, std::vector<std::string>{"savedprogress.gd.damaged-1798070400"});
     EXPECT_EQ(platform::ReadFileBytes((Persistent() / files[0]).string()), truncated);
 
-    // A second damaged file in the same second gets a name of its own.
+    // More damaged files in the same second get names of their own; a later second its plain name.
     WriteRaw(Persistent() / "savedprogress.gd", {1, 2, 3});
     EXPECT_TRUE(SaveLoad::LoadDictionary("progress").Empty());
-    EXPECT_EQ(PersistentFiles().size(), 2u);
+    WriteRaw(Persistent() / "savedprogress.gd", {4, 5});
+    EXPECT_TRUE(SaveLoad::LoadDictionary("progress").Empty());
+    now = 1798070401;
+    WriteRaw(Persistent() / "savedprogress.gd", {6});
+    EXPECT_TRUE(SaveLoad::LoadDictionary("progress").Empty());
+    EXPECT_EQ(PersistentFiles(), (std::vector<std::string>{
+                                     "savedprogress.gd.damaged-1798070400", "savedprogress.gd.damaged-1798070400-2",
+                                     "savedprogress.gd.damaged-1798070400-3", "savedprogress.gd.damaged-1798070401"}));
+    EXPECT_EQ(platform::ReadFileBytes((Persistent() / "savedprogress.gd.damaged-1798070400-3").string()),
+              (std::vector<std::uint8_t>{4, 5}));
 
     // A category file holding one table is the wrong shape for a list: also set aside.
     ASSERT_TRUE(SaveLoad::SaveDictionary(Progress(), "levels"));

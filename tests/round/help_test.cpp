@@ -61,6 +61,7 @@ TEST_F(HelpTest, SixPiecesGetTwoFreeRevealsInPlaceAndInCyan) {
     EXPECT_EQ(TextColor(l), revealed);
     RunToGameTime(4);
     EXPECT_EQ(HintLetters(), 2);
+    EXPECT_EQ(Progress().HandBooster(), 2) << "free reveals spend no hand booster";
 
     // Revealed tiles cannot be picked up, not even as the second tile of a swap.
     ASSERT_TRUE(TapTile(0));
@@ -85,6 +86,7 @@ TEST_F(HelpTest, EightPiecesGetThreeRevealsAtHalfOneAndAHalfAndThreeSeconds) {
     std::vector<std::string> board = Board();
     board.resize(3);
     EXPECT_EQ(board, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(Progress().HandBooster(), 2) << "free reveals spend no hand booster";
 }
 
 TEST_F(HelpTest, FiveOrFewerPiecesGetNoFreeReveal) {

@@ -166,12 +166,15 @@ TEST_F(ProgressionTest, AfterTheEndConfirmReplaysAndCancelLeaves) {
     StartPlaying();
     SolveWord();
     ASSERT_TRUE(host->RunUntil([] { return GameObject::Find("VictoryCanvas") != nullptr; }, 5));
-    VLNGameController* ended = round;
+    ASSERT_GT(round->score, 0);
     host->PressKey(Key::Return);
+    // A fresh round (the ended one is freed: its address may well be reused, so the new one
+    // is told by its state).
     auto* again = GameObject::FindWithTag("GameController")->GetComponent<VLNGameController>();
     EXPECT_EQ(SceneManager::GetActiveScene().name, "CS_Game_En");
-    EXPECT_NE(again, ended);
+    EXPECT_FLOAT_EQ(again->score, 0);
     EXPECT_FALSE(again->isGameOver);
+    EXPECT_FALSE(Shown("VictoryCanvas"));
     EXPECT_TRUE(Shown("StartCanvas"));
 }
 

@@ -99,6 +99,34 @@ TEST(TileCuttingTest, VariantGlyphsJoinTheClassOfTheGlyphTheyVary) {
         EXPECT_EQ(CutWord(c.word, true, letters), c.pieces) << c.what << ": " << c.word;
 }
 
+TEST(TileCuttingTest, EveryAttachedMarkJoinsTheLetterBeforeItAndNothingElseDoes) {
+    // The font's 53 attached marks. A mark left out would give a tile with a broken glyph, a
+    // character wrongly listed would glue two tiles together.
+    const std::u32string marks =
+        U"+,:;<HIJMSUVWY_aiuw¢£¤¥§©³µ¶½¾"
+        U"ÁÄÆÇÐÑÖÚÜÞßáäæ"
+        U"çðñöøúüþ‘";
+    ASSERT_EQ(marks.size(), 53u);
+    // Every character of the font's range, and the quote marks beyond it.
+    std::u32string all;
+    for (char32_t c = 0x21; c <= 0xFF; ++c) all.push_back(c);
+    all += U"‘’“”";
+    // The font's variant forms of those marks (raised, large, short) attach the same way.
+    const std::u32string variants = U"’¿íÍåÅ×ØÓó";
+    const std::u32string leads = U"eéER®)";  // these take the character after them instead
+    for (char32_t c : all) {
+        if (leads.find(c) != std::u32string::npos) continue;
+        std::string mark = platform::text::EncodeUtf8(std::u32string(1, c));
+        bool attached = marks.find(c) != std::u32string::npos || variants.find(c) != std::u32string::npos;
+        Pieces expected = attached ? Pieces{"k" + mark, "m"} : Pieces{"k", mark, "m"};
+        EXPECT_EQ(CutWord("k" + mark + "m", true, BASE), expected) << "U+" << std::hex << static_cast<unsigned>(c);
+        // Marks also follow one another: a letter takes all of them.
+        if (attached) {
+            EXPECT_EQ(CutWord("k" + mark + mark, true, BASE), (Pieces{"k" + mark + mark}));
+        }
+    }
+}
+
 TEST(TileCuttingTest, EnglishHasOnePiecePerCharacter) {
     EXPECT_EQ(CutWord("CAT", false, BASE), (Pieces{"C", "A", "T"}));
     // Khmer rules never apply in the English game.

@@ -139,6 +139,30 @@ TEST_F(VideoGiftTest, GiftIsOfferedFromTheThirdWordAtRandomAndAlwaysFromTheSeven
     EXPECT_FALSE(Shown("ButtonGift"));
 }
 
+TEST_F(VideoGiftTest, TheGiftThresholdIsARandomWordFromTheThirdToTheSeventh) {
+    // Each check draws r from 2 to 6 and offers the gift when the word index is above it. The
+    // ice booster's freeze runs one check; 200 of them per word index show how often it wins.
+    Open({.khmer = false, .words = TwoLetterWords(2), .handBoosters = 0, .iceBoosters = 0});
+    StartPlaying();
+    ASSERT_TRUE(VideoReady());
+    struct Case {
+        int wordIndex;
+        int least, most;  // how many of the 200 checks offer the gift
+    };
+    for (const Case& c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 1, 100}, Case{6, 100, 199}, Case{7, 200, 200},
+                          Case{8, 200, 200}}) {
+        round->wordIndex = c.wordIndex;
+        int offered = 0;
+        for (int i = 0; i < 200; ++i) {
+            round->PauseTimer();
+            offered += round->videoGiftButton->activeSelf();
+            round->videoGiftButton->SetActive(false);
+        }
+        EXPECT_GE(offered, c.least) << "word index " << c.wordIndex;
+        EXPECT_LE(offered, c.most) << "word index " << c.wordIndex;
+    }
+}
+
 TEST_F(VideoGiftTest, NoGiftWhileThePlayerHasBoostersOrNoVideoIsReady) {
     Open({.khmer = false, .words = TwoLetterWords(8), .handBoosters = 1, .iceBoosters = 0});
     StartPlaying();

@@ -206,8 +206,14 @@ TEST_F(ScreenHelpersTest, StartGameTellsTheGameControllerAtOnce) {
     EXPECT_EQ(listener->heard, std::vector<std::string>{"StartGame"});
     EXPECT_TRUE(host.OneShotClips().empty());
 
-    VLNLoadLevel* alone = LoaderScene(host, "Empty", {});
-    alone->StartGame();  // no controller: nothing happens
+    // No object tagged as the controller: one merely named like it hears nothing.
+    Listener* untagged = nullptr;
+    VLNLoadLevel* alone = LoaderScene(host, "Empty", [&](VLNLoadLevel&) {
+        untagged = GameObject::Create("GameController")->AddComponent<Listener>();
+    });
+    alone->StartGame();
+    EXPECT_EQ(alone->gameController, nullptr);
+    EXPECT_TRUE(untagged->heard.empty());
 }
 
 // ---- page snapping ------------------------------------------------------------------------
@@ -413,10 +419,11 @@ TEST_F(ScreenHelpersTest, SelectionFollowsThePanelAndNextHidesAtTheLastLevel) {
 
         select->RevertSelection();
         EXPECT_EQ(events->currentSelectedGameObject(), before);
+        events->SetSelectedGameObject(first);
         GameObject::Destroy(before);
         host.RunFrames(1);
         select->RevertSelection();  // the old selection is gone: nothing is selected
-        EXPECT_NE(events->currentSelectedGameObject(), before);
+        EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
     }
 }
 
