@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/store/data_folder.h"
@@ -42,17 +44,28 @@ VELUNOR_FUZZ_TARGET(json) {
         FUZZ_CHECK(out.good());
     }
     PlayerPrefs::Reload();
-    for (const char* key : {"handBooster", "iceTimerBooster", "music_status", "sound_status", "SoundVolume",
-                            "CS_GameHighScore", "CS_Game_EnHighScore"}) {
+    const char* const keys[] = {"handBooster", "iceTimerBooster", "music_status", "sound_status",
+                                "SoundVolume", "CS_GameHighScore", "CS_Game_EnHighScore"};
+    std::vector<std::string> before;
+    for (const char* key : keys) {
         if (!PlayerPrefs::HasKey(key)) continue;
+        before.push_back(key + (":" + PlayerPrefs::GetString(key)));
         (void)PlayerPrefs::GetInt(key);
         (void)PlayerPrefs::GetFloat(key);
-        (void)PlayerPrefs::GetString(key);
     }
-    PlayerPrefs::SetInt("handBooster", PlayerPrefs::GetInt("handBooster") + 1);
-    (void)PlayerPrefs::Save();
+    const int boosters = PlayerPrefs::GetInt("handBooster");
+    PlayerPrefs::SetInt("handBooster", boosters == std::numeric_limits<int>::max() ? boosters : boosters + 1);
+    const bool saved = PlayerPrefs::Save();
     PlayerPrefs::Reload();
     (void)PlayerPrefs::GetInt("handBooster");
+    // What the store wrote, it reads back: no value the reader refuses, nothing lost on the way.
+    if (saved) {
+        for (const std::string& entry : before) {
+            const std::string key = entry.substr(0, entry.find(':'));
+            FUZZ_CHECK(PlayerPrefs::HasKey(key));
+            if (key != "handBooster") FUZZ_CHECK(entry == key + ":" + PlayerPrefs::GetString(key));
+        }
+    }
 
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ec))

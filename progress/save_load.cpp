@@ -1,6 +1,7 @@
 #include "progress/save_load.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>

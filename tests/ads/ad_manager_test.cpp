@@ -110,6 +110,8 @@ TEST_F(AdManagerTest, AdmobServesTheVideoWhenItHasOneWhateverChartboostHas) {
             ASSERT_TRUE(host.RunUntil([] { return AdMobSimulation::ShownAd().has_value(); }, 1));
             ASSERT_TRUE(host.RunUntil([] { return !AdMobSimulation::ShownAd(); }, 30));
             host.RunFrames(1);
+            // An empty Chartboost keeps retrying its cache meanwhile, and says so each time.
+            std::erase(events, "failed");
             EXPECT_EQ(events, (Lines{"complete", "reward"}));
         }
     }
