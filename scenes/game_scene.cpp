@@ -280,11 +280,6 @@ void PanelCard(GameObject* panel, float y, float height) {
     AddImage(Node("Card", panel, {0, y, 0}, {1040, height}), CARD, platform::Image::Shape::RoundedRect, false);
 }
 
-void CollectButtons(GameObject* o, std::vector<platform::Button*>& out) {
-    for (platform::Button* b : o->GetComponents<platform::Button>()) out.push_back(b);
-    for (GameObject* child : o->Children()) CollectButtons(child, out);
-}
-
 // A panel button that leaves the round through the scene loader, with the click sound. Once one
 // of them is pressed the whole panel stops taking presses: a second tap on "next level" before
 // the scene has changed would count the level on twice, and "resume" must not wake a round
