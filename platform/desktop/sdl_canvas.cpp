@@ -72,13 +72,26 @@ struct ShapeField {
         }
     }
 
-    bool InsideStar(float x, float y) const {
-        bool inside = false;
+    // Where the star's edges cross the row at height y (the even-odd rule: a point is inside
+    // when an odd number of them lie to its right).
+    int RowCrossings(float y, std::array<float, 10>& xs) const {
+        int n = 0;
         for (int i = 0, j = 9; i < 10; j = i++) {
             float xi = star[2 * i], yi = star[2 * i + 1], xj = star[2 * j], yj = star[2 * j + 1];
-            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+            if ((yi > y) != (yj > y)) xs[n++] = (xj - xi) * (y - yi) / (yj - yi) + xi;
         }
+        return n;
+    }
+    static bool Inside(float x, const std::array<float, 10>& xs, int n) {
+        bool inside = false;
+        for (int k = 0; k < n; ++k)
+            if (x < xs[k]) inside = !inside;
         return inside;
+    }
+    bool InsideStar(float x, float y) const {
+        std::array<float, 10> xs;
+        int n = RowCrossings(y, xs);
+        return Inside(x, xs, n);
     }
 
     // For the star: a lower bound of the distance from the edge (the distance to the nearest
@@ -214,11 +227,14 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) 
         // needed there. The margin is far above the float distance's rounding error.
         field.PrepareBound();
         constexpr double MARGIN = 0.05;
+        std::array<float, 10> xs;
         for (int y = 0; y < h; ++y) {
             Uint32* row = rowAt(y);
+            const float py = y + 0.5f;
+            const int crossings = field.RowCrossings(py, xs);
             for (int x = 0; x < w; ++x) {
-                float px = x + 0.5f, py = y + 0.5f;
-                float d = field.Bound(px, py) > 0.5 + MARGIN ? (field.InsideStar(px, py) ? -1.0f : 1.0f)
+                const float px = x + 0.5f;
+                float d = field.Bound(px, py) > 0.5 + MARGIN ? (ShapeField::Inside(px, xs, crossings) ? -1.0f : 1.0f)
                                                              : field.Distance(px, py);
                 row[x] = (EdgeAlpha(d) << 24) | rgb;
             }
