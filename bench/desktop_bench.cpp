@@ -5,7 +5,8 @@
 // in the window.
 //
 // Targets: a 540 × 960 frame within a quarter of the 16.7 ms budget (aim: 12 %); start-up at
-// most three times the resource reading.
+// most three times the resource reading (the counter startup_over_resources: both on the CPU
+// clock, the resource reading being the one inside the same start-ups).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
