@@ -5,7 +5,8 @@
 // in the window.
 //
 // Targets: a 540 × 960 frame within a quarter of the 16.7 ms budget (aim: 12 %); start-up at
-// most three times the resource reading.
+// most three times the resource reading (the counter startup_over_resources: both on the CPU
+// clock, the resource reading being the one inside the same start-ups).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -135,11 +137,30 @@ void BM_ReadAndParseResources(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndParseResources)->Unit(benchmark::kMillisecond);
 
+// The process's CPU time in milliseconds: the clock the benchmark's CPU column reads, so that
+// start-up and the resource reading within it are compared on the same clock (the machine is
+// shared: wall time also counts waiting for a core, and a file flushed to disk).
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Each phase on both clocks.
+struct Phase {
+    double wall = 0, cpu = 0;
+};
+
 void BM_StartupToFirstStartMenuFrame(benchmark::State& state) {
     Offscreen offscreen;
     using Clock = std::chrono::steady_clock;
-    double window = 0, resources = 0, scene = 0, draw = 0;
+    Phase window, resources, scene, draw;
+    auto add = [](Phase& phase, Clock::time_point t0, Clock::time_point t1, double c0, double c1) {
+        phase.wall += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        phase.cpu += c1 - c0;
+    };
     for (auto _ : state) {
+        double c0 = CpuMs();
         auto t0 = Clock::now();
         auto host = std::make_unique<platform::DesktopHost>(Options(540, 960));
         if (!host->ok()) {
@@ -149,27 +170,40 @@ void BM_StartupToFirstStartMenuFrame(benchmark::State& state) {
         RegisterMenuScenes(host->engine());
         RegisterGameScenes(host->engine());
         auto t1 = Clock::now();
+        double c1 = CpuMs();
         ReadAndParseResources();
         auto t2 = Clock::now();
+        double c2 = CpuMs();
         host->engine().LoadSceneNow(START_MENU_SCENE_KM);
         host->engine().Step(1.0f / 60.0f);  // the scene wakes and starts (its first frame, undrawn)
         auto t3 = Clock::now();
+        double c3 = CpuMs();
         host->Frame();  // drawn: fonts open, shapes and texts are made
         auto t4 = Clock::now();
-        window += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        resources += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        scene += std::chrono::duration<double, std::milli>(t3 - t2).count();
-        draw += std::chrono::duration<double, std::milli>(t4 - t3).count();
+        double c4 = CpuMs();
+        add(window, t0, t1, c0, c1);
+        add(resources, t1, t2, c1, c2);
+        add(scene, t2, t3, c2, c3);
+        add(draw, t3, t4, c3, c4);
         // Closing the window (the sound device's thread winds down) is no part of start-up.
         state.PauseTiming();
         host.reset();
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["window_ms"] = window / n;
-    state.counters["resources_ms"] = resources / n;
-    state.counters["scene_first_step_ms"] = scene / n;
-    state.counters["first_drawn_frame_ms"] = draw / n;
+    // Wall time of each phase.
+    state.counters["window_ms"] = window.wall / n;
+    state.counters["resources_ms"] = resources.wall / n;
+    state.counters["scene_first_step_ms"] = scene.wall / n;
+    state.counters["first_drawn_frame_ms"] = draw.wall / n;
+    // CPU time of each phase, and the target's ratio: the whole start-up over the resource
+    // reading it contains, both in CPU time of the same iterations (target: at most 3).
+    state.counters["cpu_window_ms"] = window.cpu / n;
+    state.counters["cpu_resources_ms"] = resources.cpu / n;
+    state.counters["cpu_scene_first_step_ms"] = scene.cpu / n;
+    state.counters["cpu_first_drawn_frame_ms"] = draw.cpu / n;
+    const double total = window.cpu + resources.cpu + scene.cpu + draw.cpu;
+    state.counters["startup_over_resources"] = resources.cpu > 0 ? total / resources.cpu : 0;
 }
 BENCHMARK(BM_StartupToFirstStartMenuFrame)->Unit(benchmark::kMillisecond);
 

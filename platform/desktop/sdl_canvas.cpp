@@ -64,18 +64,60 @@ struct ShapeField {
             }
             case 4: {  // five-pointed star
                 float d = 1e9f;
-                bool inside = false;
-                for (int i = 0, j = 9; i < 10; j = i++) {
-                    float xi = star[2 * i], yi = star[2 * i + 1], xj = star[2 * j], yj = star[2 * j + 1];
-                    d = std::min(d, SegmentDistance(x, y, xi, yi, xj, yj));
-                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
-                }
-                return inside ? -d : d;
+                for (int i = 0, j = 9; i < 10; j = i++)
+                    d = std::min(d, SegmentDistance(x, y, star[2 * i], star[2 * i + 1], star[2 * j], star[2 * j + 1]));
+                return InsideStar(x, y) ? -d : d;
             }
             default: return -1;
         }
     }
+
+    // Where the star's edges cross the row at height y (the even-odd rule: a point is inside
+    // when an odd number of them lie to its right).
+    int RowCrossings(float y, std::array<float, 10>& xs) const {
+        int n = 0;
+        for (int i = 0, j = 9; i < 10; j = i++) {
+            float xi = star[2 * i], yi = star[2 * i + 1], xj = star[2 * j], yj = star[2 * j + 1];
+            if ((yi > y) != (yj > y)) xs[n++] = (xj - xi) * (y - yi) / (yj - yi) + xi;
+        }
+        return n;
+    }
+    static bool Inside(float x, const std::array<float, 10>& xs, int n) {
+        bool inside = false;
+        for (int k = 0; k < n; ++k)
+            if (x < xs[k]) inside = !inside;
+        return inside;
+    }
+    bool InsideStar(float x, float y) const {
+        std::array<float, 10> xs;
+        int n = RowCrossings(y, xs);
+        return Inside(x, xs, n);
+    }
+
+    // For the star: a lower bound of the distance from the edge (the distance to the nearest
+    // of the lines its edges lie on), in double so that it is well inside its error margin.
+    void PrepareBound() {
+        for (int i = 0, j = 9; i < 10; j = i++) {
+            double xi = star[2 * i], yi = star[2 * i + 1], xj = star[2 * j], yj = star[2 * j + 1];
+            double nx = yj - yi, ny = xi - xj, len = std::sqrt(nx * nx + ny * ny);
+            line[i] = {nx / len, ny / len, (nx * xi + ny * yi) / len};
+        }
+    }
+    double Bound(double x, double y) const {
+        double d = 1e300;
+        for (const auto& l : line) d = std::min(d, std::fabs(l[0] * x + l[1] * y - l[2]));
+        return d;
+    }
+    std::array<std::array<double, 3>, 10> line{};
 };
+
+// The alpha byte of a pixel at signed distance `d` from the edge: the same as
+// Byte(Clamp01(0.5f - d)), without the call to lround (exact: a float below 256 plus a half is
+// exact in double).
+Uint32 EdgeAlpha(float d) {
+    float a = Clamp01(0.5f - d) * 255;
+    return static_cast<Uint32>(std::floor(static_cast<double>(a) + 0.5));
+}
 
 }  // namespace
 
@@ -179,11 +221,34 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) 
     if (!s) return nullptr;
     // Corners round by about a fifth of the short side, but big cards keep a modest corner.
     ShapeField field(static_cast<int>(kind), w, h, MAX_CORNER * box_.scale);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < w; ++x) {
-            float alpha = Clamp01(0.5f - field.Distance(x + 0.5f, y + 0.5f));
-            row[x] = (static_cast<Uint32>(Byte(alpha)) << 24) | rgb;
+    auto rowAt = [&](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
+    if (kind == ShapeKind::Star) {
+        // Away from every edge line the pixel is wholly in or out: only the inside test is
+        // needed there. The margin is far above the float distance's rounding error.
+        field.PrepareBound();
+        constexpr double MARGIN = 0.05;
+        std::array<float, 10> xs;
+        for (int y = 0; y < h; ++y) {
+            Uint32* row = rowAt(y);
+            const float py = y + 0.5f;
+            const int crossings = field.RowCrossings(py, xs);
+            for (int x = 0; x < w; ++x) {
+                const float px = x + 0.5f;
+                float d = field.Bound(px, py) > 0.5 + MARGIN ? (ShapeField::Inside(px, xs, crossings) ? -1.0f : 1.0f)
+                                                             : field.Distance(px, py);
+                row[x] = (EdgeAlpha(d) << 24) | rgb;
+            }
+        }
+    } else {
+        // The other shapes are symmetric about both centre lines, exactly so in float (pixel
+        // centres are halves, their offsets from the centre exact): one quarter is computed
+        // and mirrored.
+        for (int y = 0; y < (h + 1) / 2; ++y) {
+            Uint32 *top = rowAt(y), *bottom = rowAt(h - 1 - y);
+            for (int x = 0; x < (w + 1) / 2; ++x) {
+                Uint32 p = (EdgeAlpha(field.Distance(x + 0.5f, y + 0.5f)) << 24) | rgb;
+                top[x] = top[w - 1 - x] = bottom[x] = bottom[w - 1 - x] = p;
+            }
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);

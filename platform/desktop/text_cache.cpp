@@ -6,6 +6,11 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/engine/debug.h"
@@ -44,6 +49,27 @@ TextCache::~TextCache() {
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
     fonts_.clear();
+    for (auto& [path, file] : mappedFiles_)
+        if (file.data) munmap(file.data, file.size);
+}
+
+TTF_Font* TextCache::OpenFont(const std::string& file, int pixelSize) {
+    auto it = mappedFiles_.find(file);
+    if (it == mappedFiles_.end()) {
+        MappedFile mapped;
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) mapped = {data, static_cast<std::size_t>(st.st_size)};
+        }
+        if (fd >= 0) ::close(fd);
+        it = mappedFiles_.emplace(file, mapped).first;
+    }
+    // A file that cannot be mapped is opened the ordinary way (and says why it cannot be read).
+    if (!it->second.data) return TTF_OpenFont(file.c_str(), pixelSize);
+    SDL_RWops* rw = SDL_RWFromConstMem(it->second.data, static_cast<int>(it->second.size));
+    return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
 }
 
 void TextCache::Clear() {
@@ -63,8 +89,8 @@ TTF_Font* TextCache::Font(FontRole role, int pixelSize) {
     } else {
         const std::string& file =
             role == FontRole::Icon ? files_.icon : role == FontRole::Ui ? files_.ui : files_.khmer;
-        font = TTF_OpenFont(file.c_str(), pixelSize);
-        if (!font && role == FontRole::Ui) font = TTF_OpenFont(files_.khmer.c_str(), pixelSize);
+        font = OpenFont(file, pixelSize);
+        if (!font && role == FontRole::Ui) font = OpenFont(files_.khmer, pixelSize);
         if (!font) {
             Debug::Log("text: cannot open " + file + ": " + TTF_GetError());
         } else {
@@ -109,7 +135,10 @@ std::vector<std::size_t> TextCache::BreakPositions(std::string_view utf8) {
 }
 
 SDL_Texture* TextCache::RenderLine(const std::string& line, TTF_Font* font, int* width) {
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    return MakeTexture(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}), width);
+}
+
+SDL_Texture* TextCache::MakeTexture(SDL_Surface* surface, int* width) {
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     *width = surface->w;
@@ -129,11 +158,6 @@ void TextCache::BreakParagraph(const std::string& text, TTF_Font* font, int maxW
         return s;
     };
     int w = 0, h = 0;
-    TTF_SizeUTF8(font, text.c_str(), &w, &h);
-    if (maxWidth <= 0 || w <= maxWidth) {
-        lines.push_back(text);
-        return;
-    }
     std::vector<std::size_t> cuts = BreakPositions(text);
     cuts.push_back(text.size());
     std::size_t start = 0, lastFit = 0;
@@ -151,20 +175,33 @@ void TextCache::BreakParagraph(const std::string& text, TTF_Font* font, int maxW
 TextBlock TextCache::Render(std::string_view utf8, TTF_Font* font, int maxWidth) {
     TextBlock block;
     block.lineHeight = TTF_FontHeight(font);
-    std::vector<std::string> lines;
     // A line break in the text starts a new line; each paragraph is then broken to fit.
     std::size_t start = 0;
     while (start <= utf8.size()) {
         std::size_t end = utf8.find('\n', start);
         if (end == std::string_view::npos) end = utf8.size();
-        BreakParagraph(std::string(utf8.substr(start, end - start)), font, maxWidth, lines);
+        std::string paragraph(utf8.substr(start, end - start));
         start = end + 1;
-    }
-    for (const std::string& line : lines) {
-        TextBlock::Line l;
-        if (!line.empty()) l.texture = RenderLine(line, font, &l.width);
-        block.width = std::max(block.width, l.width);
-        block.lines.push_back(l);
+        // Most text fits its box: it is shaped once, by rendering it whole, and only text
+        // wider than its box is measured piece by piece and broken into lines.
+        SDL_Surface* whole = nullptr;
+        if (!paragraph.empty()) whole = TTF_RenderUTF8_Blended(font, paragraph.c_str(), SDL_Color{255, 255, 255, 255});
+        if (maxWidth <= 0 || !whole || whole->w <= maxWidth) {
+            TextBlock::Line l;
+            l.texture = MakeTexture(whole, &l.width);
+            block.width = std::max(block.width, l.width);
+            block.lines.push_back(l);
+            continue;
+        }
+        SDL_FreeSurface(whole);
+        std::vector<std::string> lines;
+        BreakParagraph(paragraph, font, maxWidth, lines);
+        for (const std::string& line : lines) {
+            TextBlock::Line l;
+            if (!line.empty()) l.texture = RenderLine(line, font, &l.width);
+            block.width = std::max(block.width, l.width);
+            block.lines.push_back(l);
+        }
     }
     return block;
 }

@@ -17,6 +17,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
@@ -68,15 +69,25 @@ class TextCache {
 
   private:
     TTF_Font* Font(FontRole role, int pixelSize);
+    TTF_Font* OpenFont(const std::string& file, int pixelSize);
     TextBlock Render(std::string_view utf8, TTF_Font* font, int maxWidth);
     void BreakParagraph(const std::string& text, TTF_Font* font, int maxWidth, std::vector<std::string>& lines);
     SDL_Texture* RenderLine(const std::string& line, TTF_Font* font, int* width);
+    // The texture of a rendered line (the surface is freed); `width` is its width in pixels.
+    SDL_Texture* MakeTexture(SDL_Surface* surface, int* width);
 
     SDL_Renderer* renderer_;
     FontFiles files_;
     bool ready_ = false;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
     std::map<int, int> sizes_;  // the size each role's face is set to
+    // The font files, mapped into memory once: the faces read their tables and glyphs from
+    // there instead of seeking and reading the file for each.
+    struct MappedFile {
+        void* data = nullptr;
+        std::size_t size = 0;
+    };
+    std::map<std::string, MappedFile> mappedFiles_;
     std::map<std::tuple<int, int, int, std::string>, TextBlock> blocks_;
     std::uint64_t hits_ = 0, misses_ = 0, texturesCreated_ = 0;
 };
