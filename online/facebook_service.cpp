@@ -258,26 +258,22 @@ platform::Routine DUXFacebookService::LoadUserImageWithCatch(std::string userId,
 }
 
 platform::Routine DUXFacebookService::LoadUserImage(std::string userId, platform::Image* profilePic) {
-    auto request = platform::Http::Get(PictureUrl(userId));
-    co_await platform::WaitFor(request);
-    // This loader does not look at the download's outcome; what does not decode sets nothing.
-    std::string error;
-    auto picture = Decode(request->text(), &error);
-    if (!picture) {
-        Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
-        co_return;
-    }
-    SetPicture(profilePic, Shared(CropImageInCircle(*picture)));
+    return LoadUncached(std::move(userId), profilePic, true);
 }
 
 platform::Routine DUXFacebookService::LoadUserImageNoRound(std::string userId, platform::Image* profilePic) {
+    return LoadUncached(std::move(userId), profilePic, false);
+}
+
+platform::Routine DUXFacebookService::LoadUncached(std::string userId, platform::Image* profilePic, bool round) {
     auto request = platform::Http::Get(PictureUrl(userId));
     co_await platform::WaitFor(request);
+    // These loaders do not look at the download's outcome; what does not decode sets nothing.
     std::string error;
     auto picture = Decode(request->text(), &error);
     if (!picture) {
         Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
         co_return;
     }
-    SetPicture(profilePic, Shared(std::move(*picture)));
+    SetPicture(profilePic, Shared(round ? CropImageInCircle(*picture) : std::move(*picture)));
 }

@@ -92,5 +92,7 @@ public:
 private:
     std::shared_ptr<const platform::Picture> LoadImage(const std::string& key);
     bool SaveImage(const platform::Picture& picture, const std::string& key);
+    // The uncached loaders: download, decode and show, cropped to the circle when round.
+    platform::Routine LoadUncached(std::string userId, platform::Image* profilePic, bool round);
     static std::optional<platform::Picture> Decode(const std::string& bytes, std::string* error);
 };
