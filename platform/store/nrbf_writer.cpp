@@ -200,6 +200,9 @@ class StreamWriter {
     // A value where the declared type is object: boxed primitives carry their type, other
     // objects are referenced and written later.
     void Element(const Value& v, std::size_t& nulls);
+    // Writes a string in place, or a reference to a table, list or byte array that is
+    // written later; false (nothing written) for any other kind.
+    bool StringOrReference(const Value& v);
     void ClassHeader(std::int32_t id, const std::string& signature, RecordType full,
                      const std::function<void()>& writeRest);
     std::int32_t Library(const std::string& name);
@@ -333,26 +336,30 @@ void StreamWriter::Element(const Value& v, std::size_t& nulls) {
         return;
     }
     FlushNulls(nulls);
+    if (StringOrReference(v)) return;
+    // A boxed struct gets an id of its own and is written later, like any object.
+    if (v.GetKind() == Kind::Object)
+        Reference(Schedule(Part::Object, v.As<Object>()));
+    else
+        TypedPrimitive(v);
+}
+
+bool StreamWriter::StringOrReference(const Value& v) {
     switch (v.GetKind()) {
         case Kind::String:
             String(*v.As<std::string>());
-            break;
+            return true;
         case Kind::Table:
             Reference(Schedule(Part::Table, v.As<Table>()));
-            break;
+            return true;
         case Kind::List:
             Reference(Schedule(Part::List, v.As<List>()));
-            break;
+            return true;
         case Kind::Bytes:
             Reference(ScheduleBytes(*v.As<Bytes>()));
-            break;
-        // A boxed struct gets an id of its own and is written later, like any object.
-        case Kind::Object:
-            Reference(Schedule(Part::Object, v.As<Object>()));
-            break;
+            return true;
         default:
-            TypedPrimitive(v);
-            break;
+            return false;
     }
 }
 
@@ -648,30 +655,16 @@ void StreamWriter::ObjectRecord(const Object& o, std::int32_t id) {
 }
 
 void StreamWriter::MemberValue(const Value& v, const WireType& t) {
-    switch (v.GetKind()) {
-        case Kind::Null:
-            U8(RecordType::ObjectNull);
-            break;
-        case Kind::String:
-            String(*v.As<std::string>());
-            break;
-        case Kind::Table:
-            Reference(Schedule(Part::Table, v.As<Table>()));
-            break;
-        case Kind::List:
-            Reference(Schedule(Part::List, v.As<List>()));
-            break;
-        case Kind::Bytes:
-            Reference(ScheduleBytes(*v.As<Bytes>()));
-            break;
-        // A struct field is written in place.
-        case Kind::Object:
-            ObjectRecord(*v.As<Object>(), -NewId());
-            break;
-        default:
-            if (t.bin == BinaryType::Primitive) RawPrimitive(v);
-            break;
+    if (v.IsNull()) {
+        U8(RecordType::ObjectNull);
+        return;
     }
+    if (StringOrReference(v)) return;
+    // A struct field is written in place.
+    if (v.GetKind() == Kind::Object)
+        ObjectRecord(*v.As<Object>(), -NewId());
+    else if (t.bin == BinaryType::Primitive)
+        RawPrimitive(v);
 }
 
 }  // namespace
