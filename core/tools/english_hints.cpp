@@ -5,8 +5,11 @@
 #include <filesystem>
 
 #include "platform/store/file_io.h"
+#include "platform/text/utf8.h"
 
 namespace Velunor::Tools {
+
+using platform::text::ToLowerInvariant;
 
 namespace {
 
@@ -83,13 +86,6 @@ constexpr int SCOWL_LARGEST_SIZE = 70;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == ',')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == ',')) s.remove_suffix(1);
@@ -127,7 +123,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 // A first clause that only says how the word is used.
 bool IsUsageNote(std::string_view clause) {
-    std::string c = Lower(clause);
+    std::string c = ToLowerInvariant(clause);
     if (!c.empty() && c.front() == '(') c.erase(0, 1);
     for (std::string_view lead : {"usually ", "often ", "sometimes ", "chiefly ", "especially "})
         if (StartsWith(c, lead)) c.erase(0, lead.size());
@@ -311,7 +307,7 @@ std::optional<std::string> HintFromGloss(std::string_view gloss, std::string* re
                 why = "an unclosed bracket";
                 continue;
             }
-            std::string label = Lower(clause.substr(1, close - 1));
+            std::string label = ToLowerInvariant(clause.substr(1, close - 1));
             bool restriction = false;
             for (std::string_view lead : {"of ", "usually ", "often ", "sometimes ", "especially ",
                                           "as ", "in ", "with ", "on ", "for ", "followed by",
@@ -499,7 +495,7 @@ std::optional<std::string> BrokenTextProblem(std::string_view hint) {
         if (!current.empty()) raw.push_back(current);
     }
     for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
-        std::string a = Lower(raw[i]), b = Lower(raw[i + 1]);
+        std::string a = ToLowerInvariant(raw[i]), b = ToLowerInvariant(raw[i + 1]);
         if (articles.count(a) && (articles.count(b) || prepositions.count(b) || b == "and" ||
                                   b == "or" || b == "is"))
             return "\"" + a + " " + b + "\"";

@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "platform/store/file_io.h"
+#include "platform/text/utf8.h"
 
 namespace Velunor::Tools {
+
+using platform::text::ToLowerInvariant;
 
 namespace {
 
@@ -31,13 +34,6 @@ bool ParseInt(std::string_view text, Int& value, int base = 10) {
     if (text.empty()) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 // "ready(p)" -> "ready": the position markers of adjectives.
@@ -173,7 +169,7 @@ public:
                 case '4': sense.pos = 'r'; break;
                 default: return fail("unknown synset type in the sense key");
             }
-            wn.senses_[Lower(t[0].substr(0, percent))].push_back(sense);
+            wn.senses_[ToLowerInvariant(t[0].substr(0, percent))].push_back(sense);
             return true;
         });
         return ok;
@@ -272,7 +268,7 @@ const WordSense* WordNet::Sense(std::string_view lemma, WordNetPos pos, int numb
 
 std::string WordNet::LemmaInSynset(const Synset& synset, std::string_view lemma) {
     for (const std::string& w : synset.words)
-        if (Lower(w) == lemma) return w;
+        if (ToLowerInvariant(w) == lemma) return w;
     return {};
 }
 
@@ -281,7 +277,7 @@ std::set<std::string> WordNet::Domains(const Synset& synset, std::string_view sy
     for (const WordNetPointer& p : synset.pointers) {
         if (p.symbol != symbol) continue;
         if (const Synset* target = Find(p.pos, p.offset); target && !target->words.empty())
-            out.insert(Lower(target->words.front()));
+            out.insert(ToLowerInvariant(target->words.front()));
     }
     return out;
 }
@@ -348,14 +344,14 @@ std::set<std::string> WordNet::Relatives(std::string_view lemma) const {
         if (!synset) continue;
         int wordNumber = 0;
         for (std::size_t i = 0; i < synset->words.size(); ++i)
-            if (Lower(synset->words[i]) == lemma) wordNumber = static_cast<int>(i) + 1;
+            if (ToLowerInvariant(synset->words[i]) == lemma) wordNumber = static_cast<int>(i) + 1;
         for (const WordNetPointer& p : synset->pointers) {
             if (p.symbol != "+" && p.symbol != "\\" && p.symbol != "<") continue;
             if (p.source != 0 && p.source != wordNumber) continue;
             const Synset* target = Find(p.pos, p.offset);
             if (!target) continue;
             if (p.target >= 1 && static_cast<std::size_t>(p.target) <= target->words.size()) {
-                out.insert(Lower(target->words[static_cast<std::size_t>(p.target) - 1]));
+                out.insert(ToLowerInvariant(target->words[static_cast<std::size_t>(p.target) - 1]));
             }
         }
     }

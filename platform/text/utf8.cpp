@@ -122,6 +122,13 @@ std::string ToUpperInvariant(std::string_view utf8) {
     return out;
 }
 
+std::string ToLowerInvariant(std::string_view utf8) {
+    std::string out(utf8);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> out;
     std::size_t start = 0;

@@ -27,6 +27,8 @@ std::string Trim(std::string_view utf8);
 
 // ASCII letters a–z to A–Z; everything else unchanged (invariant rules).
 std::string ToUpperInvariant(std::string_view utf8);
+// ASCII letters A–Z to a–z; everything else unchanged.
+std::string ToLowerInvariant(std::string_view utf8);
 
 // Splits at every line feed (and only there); an empty text gives one empty piece.
 std::vector<std::string> SplitLines(std::string_view text);

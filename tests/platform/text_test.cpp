@@ -31,3 +31,7 @@ TEST(Utf8Test, LinesTrimAndCase) {
     EXPECT_EQ(Trim(" \u200B "), "\u200B") << "ZWSP is not white space for trimming";
     EXPECT_EQ(ToUpperInvariant("straße cat"), "STRAßE CAT");
 }
+
+TEST(Utf8Test, LowerCaseTouchesOnlyAsciiLetters) {
+    EXPECT_EQ(ToLowerInvariant("Straße CAT-9 ÀB"), "straße cat-9 Àb");
+}
