@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/services/busy_indicator.h"
 
 namespace platform {
 
@@ -47,8 +46,6 @@ public:
     void Step();
     const std::vector<SoundEvent>& Sounds() const { return engine_.sounds(); }
     std::vector<std::string> OneShotClips() const;
-    // Every show and hide of the device's busy indicator (there is no spinner to draw here).
-    const std::vector<BusyIndicatorChange>& BusyIndicatorChanges() const { return BusyIndicator::History(); }
 
 private:
     Engine engine_;
