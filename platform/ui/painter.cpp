@@ -149,7 +149,7 @@ class Painter {
 
     void DrawLabel(const Label& label, const DrawBox& box) {
         if (label.color.a <= 0) return;
-        std::string text = LabelDisplayText(label);
+        const std::string& text = LabelDisplayText(label);
         if (text.empty()) return;
         TextStyle style{label.font, label.fontSize * std::fabs(label.gameObject()->lossyScale().y), label.align};
         target_.DrawText(text, style, box, label.color);
@@ -162,7 +162,7 @@ class Painter {
 
 }  // namespace
 
-std::string LabelDisplayText(const Label& label) {
+const std::string& LabelDisplayText(const Label& label) {
     if (!label.displayText.empty()) return label.displayText;
     if (label.font == FontRole::LegacyKhmer) return Converted(label.text());
     return label.text();

@@ -72,7 +72,8 @@ struct PaintStyle {
 void PaintUi(const Engine& engine, DrawTarget& target, const PaintStyle& style = {});
 
 // The text a label shows: its display text, else its text (legacy Khmer converted to Unicode).
-std::string LabelDisplayText(const Label& label);
+// The reference is good until the label changes or another legacy text is converted.
+const std::string& LabelDisplayText(const Label& label);
 
 // A target that keeps the calls, for tests.
 class RecordingTarget : public DrawTarget {
