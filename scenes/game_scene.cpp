@@ -1,5 +1,6 @@
 #include "scenes/game_scene.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,11 +149,11 @@ class CentredButtonRow : public platform::Component {
     std::vector<GameObject*> buttons;
     float step = 340;
     void LateUpdate() override {
-        std::vector<GameObject*> shown;
-        for (GameObject* b : buttons)
-            if (b->activeSelf()) shown.push_back(b);
-        float x = -step * (static_cast<float>(shown.size()) - 1) / 2;
-        for (GameObject* b : shown) {
+        const auto shown =
+            std::count_if(buttons.begin(), buttons.end(), [](GameObject* b) { return b->activeSelf(); });
+        float x = -step * (static_cast<float>(shown) - 1) / 2;
+        for (GameObject* b : buttons) {
+            if (!b->activeSelf()) continue;
             b->transform().localPosition.x = x;
             x += step;
         }
