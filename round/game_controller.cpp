@@ -362,7 +362,9 @@ platform::Routine VLNGameController::UpdateLevel() {
         jokerService.ResetJokerIndex();
 
         std::vector<std::string> cut = CutWord(w, khmer, khmer_characters);
-        const std::vector<std::string> shown = khmer ? KhmerTileTexts(w, cut) : cut;
+        // A Khmer tile also shows its slice of the word's Unicode; an English tile its letter.
+        const std::vector<std::string> shown =
+            khmer ? KhmerTileTexts(w, cut) : std::vector<std::string>();
         for (std::size_t k = 0; k < cut.size(); ++k) {
             GameObject* tile = GameObject::Instantiate(*letterDefault, lettersGrid);
             tile->SetPosition(letterDefault->position());
