@@ -149,8 +149,8 @@ class CentredButtonRow : public platform::Component {
     std::vector<GameObject*> buttons;
     float step = 340;
     void LateUpdate() override {
-        const auto shown =
-            std::count_if(buttons.begin(), buttons.end(), [](GameObject* b) { return b->activeSelf(); });
+        const auto shown = std::count_if(buttons.begin(), buttons.end(),
+                                         [](GameObject* b) { return b->activeSelf(); });
         float x = -step * (static_cast<float>(shown) - 1) / 2;
         for (GameObject* b : buttons) {
             if (!b->activeSelf()) continue;
