@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
-#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -174,8 +173,7 @@ int Show(const std::string& path, std::ostream& out, std::ostream& err) {
     if (file.status == platform::FileRead::Status::Missing)
         return Fail(err, "cannot read " + path + ": no such file");
     if (!file.Ok()) return Fail(err, "cannot read " + path + ": " + file.error);
-    auto root = nrbf::Read(std::span(reinterpret_cast<const std::uint8_t*>(file.content.data()),
-                                     file.content.size()));
+    auto root = nrbf::Read(file.Bytes());
     if (!root) return Fail(err, path + ": " + root.GetError().Describe());
     JsonPrinter(out).Root(root.Get());
     return 0;
@@ -233,8 +231,7 @@ int Write(const std::vector<std::string>& args, std::ostream& err) {
     if (file.status == platform::FileRead::Status::Unreadable) {
         if (!force) return Fail(err, "cannot read " + path + ": " + file.error + forceHint);
     } else if (file.Ok()) {
-        auto read = nrbf::ReadTable(std::span(
-            reinterpret_cast<const std::uint8_t*>(file.content.data()), file.content.size()));
+        auto read = nrbf::ReadTable(file.Bytes());
         if (read)
             table = std::move(read).Get();
         else if (!force)

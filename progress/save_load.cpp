@@ -102,9 +102,7 @@ auto ReadFile(const std::string& path, Decode decode, OnDamage onDamage)
         Debug::Log(line);
         return std::nullopt;
     }
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.content.data()),
-                           file.content.size());
-    auto decoded = decode(bytes);
+    auto decoded = decode(file.Bytes());
     if (decoded) return std::move(decoded).Get();
     std::string line =
         "Saved file " + path + " cannot be read (" + decoded.GetError().Describe() + ")";

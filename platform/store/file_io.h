@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ struct FileRead {
     std::string error;  // why it could not be read
 
     bool Ok() const { return status == Status::Read; }
+    // `content` as bytes (for decoders that take a byte span).
+    std::span<const std::uint8_t> Bytes() const {
+        return {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()};
+    }
 };
 
 // Reads a whole regular file. Never throws.
