@@ -291,7 +291,6 @@ std::string Http::EncodeForm(const HttpForm& form) {
     return body;
 }
 
-void Http::SetMaxReplyBytes(std::size_t bytes) { HttpStack::Get().maxReplyBytes = bytes > 0 ? bytes : DEFAULT_MAX_REPLY_BYTES; }
 std::size_t Http::MaxReplyBytes() { return HttpStack::Get().maxReplyBytes; }
 std::size_t Http::ActiveRequests() { return HttpStack::Get().Active(); }
 void Http::Poll() { HttpStack::Get().Poll(); }

@@ -67,7 +67,6 @@ public:
     static std::string EncodeForm(const HttpForm& form);
 
     // Replies longer than this end with an error; the memory a reply takes stays below it.
-    static void SetMaxReplyBytes(std::size_t bytes);
     static std::size_t MaxReplyBytes();
     static constexpr std::size_t DEFAULT_MAX_REPLY_BYTES = 16u << 20;
 
