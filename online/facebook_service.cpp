@@ -1,11 +1,8 @@
 #include "online/facebook_service.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "online/online_settings.h"
 #include "platform/engine/debug.h"
@@ -136,16 +133,14 @@ std::shared_ptr<const Picture> DUXFacebookService::LoadImage(const std::string& 
     const std::string path = CacheFolder() + name;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        Debug::Log(std::string("error load profile facebook : ") + std::strerror(errno));
+    platform::FileRead file = platform::ReadWholeFile(path);
+    if (!file.Ok()) {
+        Debug::Log("error load profile facebook : " + file.error);
         return nullptr;
     }
     // A file that is not ours (not the byte array, or not a picture) counts as a miss; the
     // loader downloads again and writes over it.
-    auto array = platform::nrbf::ReadByteArray(bytes);
+    auto array = platform::nrbf::ReadByteArray(file.Bytes());
     if (!array) {
         Debug::Log("error load profile facebook : " + name + " is not a picture file (" + array.GetError().Describe() + ")");
         return nullptr;
