@@ -325,7 +325,7 @@ void Usage(std::FILE* to) {
         "               [--autoplay [N] | --level N [--autoplay] [--words]] [--think SECONDS]\n"
         "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
         "               [--network on|off|auto] [--verbose]\n"
-        "       velunor --headless --leaderboard [--lang km|en] [--server URL] [--pictures URL]\n"
+        "       velunor --leaderboard [--lang km|en] [--server URL] [--pictures URL]\n"
         "  With a display the game opens its window and you play it (mouse, touch or keys);\n"
         "  with --autoplay or --level the bot plays in the window. --window sets its size,\n"
         "  --screenshots writes a PNG of every screen the run passes. --headless, or no\n"
@@ -334,7 +334,8 @@ void Usage(std::FILE* to) {
         "  plays N stages (default 3) one after another through the menus, printing each word\n"
         "  and each stage's outcome, then goes back to the start menu and closes the app with\n"
         "  the back key twice (exit code 0; 3 when a screen it waits for does not come or a\n"
-        "  stage has no words; 4 when progress or preferences could not be saved).\n"
+        "  stage has no words; 4 when progress or preferences could not be saved; 2 for an\n"
+        "  option that cannot be used).\n"
         "  --level N opens that one stage directly instead (exit code 0 victory, 1 game over,\n"
         "  3 the stage has no words); with --words it only prints the level's words with their\n"
         "  measured lengths, shortest first (a Khmer stage plays them shuffled).\n"
@@ -345,10 +346,11 @@ void Usage(std::FILE* to) {
         "  device seems to be online.\n"
         "  The developer log (the simulated SDKs and the like) goes to velunor.log in the data\n"
         "  folder; --verbose writes it to standard error as well.\n"
-        "  --leaderboard opens the start menu's leaderboard, waits for the player list and the\n"
-        "  pictures and prints one tab-separated line per row: rank, name, medals and the\n"
-        "  picture's size (or none); exit code 1 when no list came. --server and --pictures\n"
-        "  override the game server's and the picture service's base addresses.\n");
+        "  --leaderboard opens the start menu's leaderboard without a window, waits for the\n"
+        "  player list and the pictures and prints one tab-separated line per row: rank, name,\n"
+        "  medals and the picture's size (or none); exit code 1 when no list came. --server\n"
+        "  and --pictures override the game server's and the picture service's base addresses.\n"
+        "  --help prints this text.\n");
 }
 
 // A person plays in the window; with --autoplay or --level the bot plays there, and without a

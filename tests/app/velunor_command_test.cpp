@@ -249,6 +249,26 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
     EXPECT_FLOAT_EQ(platform::AdMobSimulation::GetSteering().adSeconds, 5);
 }
 
+// --help prints the usage on standard output and plays nothing; the usage names every option.
+TEST_F(VelunorCommandTest, HelpPrintsTheUsageWithEveryOption) {
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        Result r = Run({help});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("usage: velunor ", 0), 0u) << r.out;
+        for (const char* option :
+             {"--headless", "--window WxH", "--screenshots DIR", "--lang km|en", "--autoplay [N]",
+              "--level N", "--words", "--think SECONDS", "--data-dir DIR", "--resources DIR",
+              "--seed S", "--ads TEXT", "--network on|off|auto", "--verbose", "--leaderboard",
+              "--server URL", "--pictures URL", "--help"})
+            EXPECT_NE(r.out.find(option), std::string::npos) << option;
+        // The leaderboard never opens a window, so its usage line asks for no --headless.
+        EXPECT_NE(r.out.find("velunor --leaderboard [--lang km|en]"), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(data.File("saveddata_dictionary_KM.gd")));
+    }
+}
+
 // Progress that cannot be saved never stops the game, but the run ends with its own exit code
 // and names the files, so that a script can tell.
 TEST_F(VelunorCommandTest, ARunThatCouldNotSaveEndsWithFourAndNamesTheFiles) {
