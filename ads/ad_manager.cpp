@@ -42,11 +42,13 @@ void AdManager::OnEnable() {
     // A copy that is removing itself must not hear Chartboost start.
     if (instance != this) return;
     platform::Chartboost::didInitialize.Unsubscribe(chartboostInitializedToken_);
-    chartboostInitializedToken_ =
-        platform::Chartboost::didInitialize.Subscribe([this](bool status) { OnChartboostInitialized(status); });
+    chartboostInitializedToken_ = platform::Chartboost::didInitialize.Subscribe(
+        [this](bool status) { OnChartboostInitialized(status); });
 }
 
-void AdManager::OnDisable() { platform::Chartboost::didInitialize.Unsubscribe(chartboostInitializedToken_); }
+void AdManager::OnDisable() {
+    platform::Chartboost::didInitialize.Unsubscribe(chartboostInitializedToken_);
+}
 
 void AdManager::OnChartboostInitialized(bool status) {
     platform::Debug::Log(std::string("Chartboost didInitialize: ") + (status ? "True" : "False"));
@@ -91,7 +93,8 @@ void AdManager::ShowVideo() {
     if (service) service->ShowVideo();
 }
 
-// The game shows no banners: these placements are kept so that callers need not change when it does.
+// The game shows no banners: these placements are kept so that callers need not change when it
+// does.
 void AdManager::ShowBottomBanner(bool) {}
 void AdManager::ShowTopBanner(bool) {}
 void AdManager::HideAllBanner() {}

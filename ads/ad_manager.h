@@ -10,15 +10,15 @@ class ZEB_AdmobService;
 class ZEB_ChartboostService;
 
 class AdManager : public platform::Component {
-public:
+  public:
     static platform::Event<> OnVideoComplete;  // a rewarded video was closed
     static platform::Event<> OnVideoFailed;    // a rewarded video failed to show or to load
     static platform::Event<> OnGiveRewarded;   // the player is to receive the reward
 
     static AdManager* instance;
 
-    ZEB_AdmobService* admobService = nullptr;     // set in the scene
-    ZEB_ChartboostService* service = nullptr;     // set in the scene
+    ZEB_AdmobService* admobService = nullptr;  // set in the scene
+    ZEB_ChartboostService* service = nullptr;  // set in the scene
 
     // True when an interstitial was shown (AdMob only).
     bool ShowIntersitial();
@@ -47,7 +47,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     void OnAdmobInitialized();
     void OnChartboostInitialized(bool status);
 

@@ -23,18 +23,20 @@ struct Entry {
 
 const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
-        {"admob", "appId", &AdSettings::admobAppId, platform::admob_ids::IsAppId, "an AdMob application identifier"},
+        {"admob", "appId", &AdSettings::admobAppId, platform::admob_ids::IsAppId,
+         "an AdMob application identifier"},
         {"admob", "bannerAdUnitId", &AdSettings::bannerAdUnitId, platform::admob_ids::IsAdUnitId,
          "an AdMob ad-unit identifier"},
-        {"admob", "interstitialAdUnitId", &AdSettings::interstitialAdUnitId, platform::admob_ids::IsAdUnitId,
-         "an AdMob ad-unit identifier"},
-        {"admob", "rewardedAdUnitId", &AdSettings::rewardedAdUnitId, platform::admob_ids::IsAdUnitId,
-         "an AdMob ad-unit identifier"},
+        {"admob", "interstitialAdUnitId", &AdSettings::interstitialAdUnitId,
+         platform::admob_ids::IsAdUnitId, "an AdMob ad-unit identifier"},
+        {"admob", "rewardedAdUnitId", &AdSettings::rewardedAdUnitId,
+         platform::admob_ids::IsAdUnitId, "an AdMob ad-unit identifier"},
         {"admob", "testDeviceId", &AdSettings::testDeviceId, platform::admob_ids::IsTestDeviceId,
          "a test-device identifier of 32 hexadecimal digits"},
         {"chartboost", "appId", &AdSettings::chartboostAppId, platform::Chartboost::IsAppId,
          "a Chartboost app id of 24 hexadecimal digits"},
-        {"chartboost", "appSignature", &AdSettings::chartboostAppSignature, platform::Chartboost::IsAppSignature,
+        {"chartboost", "appSignature", &AdSettings::chartboostAppSignature,
+         platform::Chartboost::IsAppSignature,
          "a Chartboost app signature of 40 hexadecimal digits"},
     };
     return entries;
@@ -54,12 +56,14 @@ AdSettings ParseAdSettings(std::string_view text, std::string_view source) {
         const std::string name = std::string(e.section) + "." + e.key;
         auto section = root.find(e.section);
         if (section == root.end() || !section->is_object() || !section->contains(e.key)) {
-            platform::Debug::Log(where + ": " + name + " is missing; using the built-in test value");
+            platform::Debug::Log(where + ": " + name +
+                                 " is missing; using the built-in test value");
             continue;
         }
         const nlohmann::json& value = (*section)[e.key];
         if (!value.is_string() || !e.valid(value.get_ref<const std::string&>())) {
-            platform::Debug::Log(where + ": " + name + " is not " + e.meaning + "; using the built-in test value");
+            platform::Debug::Log(where + ": " + name + " is not " + e.meaning +
+                                 "; using the built-in test value");
             continue;
         }
         settings.*(e.field) = value.get<std::string>();

@@ -52,14 +52,16 @@ platform::GameObject* BuildAdManagerObject() {
 
         GameObject* chartboostObject = GameObject::Create("ChartboostService", root);
         auto* chartboost = chartboostObject->AddComponent<ZEB_ChartboostService>();
-        chartboost->interstitialAdapter = chartboostObject->AddComponent<ZEB_ChartboostInterstitialAdapter>();
+        chartboost->interstitialAdapter =
+            chartboostObject->AddComponent<ZEB_ChartboostInterstitialAdapter>();
         chartboost->videoAdapter = chartboostObject->AddComponent<ZEB_ChartboostVideoAdapter>();
 
         manager->admobService = admob;
         manager->service = chartboost;
     }
     if (!engine->building()) engine->RunPendingAwakes(root);
-    platform::Chartboost::CreateWithAppId(settings.chartboostAppId, settings.chartboostAppSignature);
+    platform::Chartboost::CreateWithAppId(settings.chartboostAppId,
+                                          settings.chartboostAppSignature);
     return root;
 }
 
@@ -77,8 +79,8 @@ std::string_view Trim(std::string_view s) {
 bool ParseSeconds(std::string_view text, float& out) {
     float value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0 ||
-        value > MAX_SECONDS)
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0 || value > MAX_SECONDS)
         return false;
     out = value;
     return true;
@@ -89,15 +91,21 @@ template <class Steering>
 bool ParseFill(std::string_view text, Steering& steering) {
     using Fill = decltype(steering.fill);
     steering.failFirst = 0;
-    if (text == "fill") steering.fill = Fill::Fill;
-    else if (text == "empty") steering.fill = Fill::Empty;
-    else if (text == "error") steering.fill = Fill::Error;
-    else if (text == "noshow") steering.fill = Fill::NoShow;
+    if (text == "fill")
+        steering.fill = Fill::Fill;
+    else if (text == "empty")
+        steering.fill = Fill::Empty;
+    else if (text == "error")
+        steering.fill = Fill::Error;
+    else if (text == "noshow")
+        steering.fill = Fill::NoShow;
     else if (text.starts_with("fail") && text.size() > 4) {
         std::string_view digits = text.substr(4);
         int n = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-        if (ec != std::errc{} || end != digits.data() + digits.size() || n < 0 || n > MAX_FAIL_FIRST) return false;
+        if (ec != std::errc{} || end != digits.data() + digits.size() || n < 0 ||
+            n > MAX_FAIL_FIRST)
+            return false;
         steering.fill = Fill::Fill;
         steering.failFirst = n;
     } else {
@@ -109,10 +117,14 @@ bool ParseFill(std::string_view text, Steering& steering) {
 template <class Steering>
 bool ParseViewer(std::string_view text, Steering& steering) {
     using Viewer = decltype(steering.viewer);
-    if (text == "end") steering.viewer = Viewer::WatchToEnd;
-    else if (text == "early") steering.viewer = Viewer::CloseEarly;
-    else if (text == "stay") steering.viewer = Viewer::Stay;
-    else return false;
+    if (text == "end")
+        steering.viewer = Viewer::WatchToEnd;
+    else if (text == "early")
+        steering.viewer = Viewer::CloseEarly;
+    else if (text == "stay")
+        steering.viewer = Viewer::Stay;
+    else
+        return false;
     return true;
 }
 
@@ -127,24 +139,30 @@ std::string ConfigureAdSimulation(std::string_view options) {
         options = comma == std::string_view::npos ? std::string_view{} : options.substr(comma + 1);
         if (option.empty()) continue;
         auto eq = option.find('=');
-        if (eq == std::string_view::npos) return "ads option \"" + std::string(option) + "\" is not key=value";
+        if (eq == std::string_view::npos)
+            return "ads option \"" + std::string(option) + "\" is not key=value";
         std::string_view key = Trim(option.substr(0, eq));
         std::string_view value = Trim(option.substr(eq + 1));
-        const std::string bad = "ads option " + std::string(key) + " does not take \"" + std::string(value) + "\"";
+        const std::string bad =
+            "ads option " + std::string(key) + " does not take \"" + std::string(value) + "\"";
         if (key == "admob") {
             if (!ParseFill(value, admob)) return bad + " (fill, empty, error, noshow or fail<N>)";
         } else if (key == "chartboost") {
-            if (!ParseFill(value, chartboost)) return bad + " (fill, empty, error, noshow or fail<N>)";
+            if (!ParseFill(value, chartboost))
+                return bad + " (fill, empty, error, noshow or fail<N>)";
         } else if (key == "viewer") {
-            if (!ParseViewer(value, admob) || !ParseViewer(value, chartboost)) return bad + " (end, early or stay)";
+            if (!ParseViewer(value, admob) || !ParseViewer(value, chartboost))
+                return bad + " (end, early or stay)";
         } else if (key == "load") {
-            if (!ParseSeconds(value, admob.loadSeconds) || !ParseSeconds(value, chartboost.cacheSeconds))
+            if (!ParseSeconds(value, admob.loadSeconds) ||
+                !ParseSeconds(value, chartboost.cacheSeconds))
                 return bad + " (seconds from 0 to 600)";
         } else if (key == "length") {
             if (!ParseSeconds(value, admob.adSeconds) || !ParseSeconds(value, chartboost.adSeconds))
                 return bad + " (seconds from 0 to 600)";
         } else {
-            return "unknown ads option \"" + std::string(key) + "\" (admob, chartboost, viewer, load or length)";
+            return "unknown ads option \"" + std::string(key) +
+                   "\" (admob, chartboost, viewer, load or length)";
         }
     }
     platform::AdMobSimulation::SetSteering(admob);

@@ -1,6 +1,8 @@
 #include "ads/admob_banner_adapter.h"
 
-ZEB_AdmobBannerAdapter::~ZEB_AdmobBannerAdapter() { UnSubscribeCallback(); }
+ZEB_AdmobBannerAdapter::~ZEB_AdmobBannerAdapter() {
+    UnSubscribeCallback();
+}
 
 void ZEB_AdmobBannerAdapter::SetShowBanner(bool is_show, platform::AdPosition position) {
     bannerPosition = position;
@@ -8,8 +10,10 @@ void ZEB_AdmobBannerAdapter::SetShowBanner(bool is_show, platform::AdPosition po
 }
 
 void ZEB_AdmobBannerAdapter::ShowBannter(bool is_show) {
-    if (is_show) ShowBanner();
-    else HideBanner();
+    if (is_show)
+        ShowBanner();
+    else
+        HideBanner();
 }
 
 void ZEB_AdmobBannerAdapter::Request() {
@@ -18,7 +22,8 @@ void ZEB_AdmobBannerAdapter::Request() {
         bannerView->Destroy();
         bannerView.reset();
     }
-    bannerView = platform::BannerView::Create(adUnitId, platform::AdSize::SmartBanner(), bannerPosition);
+    bannerView =
+        platform::BannerView::Create(adUnitId, platform::AdSize::SmartBanner(), bannerPosition);
     SubscribeCallback();
     bannerView->LoadAd(platform::AdRequest{});
 }
@@ -53,15 +58,22 @@ void ZEB_AdmobBannerAdapter::HandleOnAdFailedToLoad(const platform::AdError& err
     isBannerLoad_ = false;
 }
 
-void ZEB_AdmobBannerAdapter::HandleOnAdOpened() { logMessage("HandleOnAdOpened"); }
-void ZEB_AdmobBannerAdapter::HandleOnAdClosed() { logMessage("HandleOnAdClosed"); }
+void ZEB_AdmobBannerAdapter::HandleOnAdOpened() {
+    logMessage("HandleOnAdOpened");
+}
+void ZEB_AdmobBannerAdapter::HandleOnAdClosed() {
+    logMessage("HandleOnAdClosed");
+}
 
-void ZEB_AdmobBannerAdapter::OnDestroy() { UnSubscribeCallback(); }
+void ZEB_AdmobBannerAdapter::OnDestroy() {
+    UnSubscribeCallback();
+}
 
 void ZEB_AdmobBannerAdapter::SubscribeCallback() {
     if (!bannerView) return;
     loadedToken_ = bannerView->OnAdLoaded.Subscribe([this] { HandleOnAdLoaded(); });
-    failedToken_ = bannerView->OnAdFailedToLoad.Subscribe([this](const platform::AdError& e) { HandleOnAdFailedToLoad(e); });
+    failedToken_ = bannerView->OnAdFailedToLoad.Subscribe(
+        [this](const platform::AdError& e) { HandleOnAdFailedToLoad(e); });
     openedToken_ = bannerView->OnAdOpening.Subscribe([this] { HandleOnAdOpened(); });
     closedToken_ = bannerView->OnAdClosed.Subscribe([this] { HandleOnAdClosed(); });
 }

@@ -12,7 +12,7 @@
 #include "platform/services/admob_sdk.h"
 
 class ZEB_AdmobBannerAdapter : public platform::Component {
-public:
+  public:
     platform::AdPosition bannerPosition = platform::AdPosition::Top;
     std::shared_ptr<platform::BannerView> bannerView;
     std::string adUnitId = DEFAULT_BANNER_AD_UNIT_ID;  // set in the scene
@@ -35,7 +35,7 @@ public:
 
     void OnDestroy() override;
 
-private:
+  private:
     void ShowBanner();
     void HideBanner();
     void SubscribeCallback();

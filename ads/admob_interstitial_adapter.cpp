@@ -18,7 +18,9 @@ void ZEB_AdmobInterstitialAdapter::Request() {
     interstitial->LoadAd(platform::AdRequest{});
 }
 
-bool ZEB_AdmobInterstitialAdapter::IsLoaded() const { return interstitial && interstitial->IsLoaded(); }
+bool ZEB_AdmobInterstitialAdapter::IsLoaded() const {
+    return interstitial && interstitial->IsLoaded();
+}
 
 void ZEB_AdmobInterstitialAdapter::Show() {
     if (IsLoaded()) {
@@ -28,7 +30,9 @@ void ZEB_AdmobInterstitialAdapter::Show() {
     Request();
 }
 
-void ZEB_AdmobInterstitialAdapter::HandleOnAdLoaded() { logMessage("HandleOnAdLoaded"); }
+void ZEB_AdmobInterstitialAdapter::HandleOnAdLoaded() {
+    logMessage("HandleOnAdLoaded");
+}
 
 void ZEB_AdmobInterstitialAdapter::HandleOnAdFailedToLoad(const platform::AdError& error) {
     logMessage("HandleOnAdFailedToLoad: " + error.message);
@@ -38,7 +42,9 @@ void ZEB_AdmobInterstitialAdapter::HandleOnAdFailedToLoad(const platform::AdErro
     }
 }
 
-void ZEB_AdmobInterstitialAdapter::HandleOnAdOpening() { logMessage("HandleOnAdOpening"); }
+void ZEB_AdmobInterstitialAdapter::HandleOnAdOpening() {
+    logMessage("HandleOnAdOpening");
+}
 
 void ZEB_AdmobInterstitialAdapter::HandleOnAdClosed() {
     logMessage("HandleOnAdClosed");
@@ -61,7 +67,8 @@ platform::Routine ZEB_AdmobInterstitialAdapter::WaitThenRetry(float delay) {
 void ZEB_AdmobInterstitialAdapter::Subscribe() {
     if (!interstitial) return;
     loadedToken_ = interstitial->OnAdLoaded.Subscribe([this] { HandleOnAdLoaded(); });
-    failedToken_ = interstitial->OnAdFailedToLoad.Subscribe([this](const platform::AdError& e) { HandleOnAdFailedToLoad(e); });
+    failedToken_ = interstitial->OnAdFailedToLoad.Subscribe(
+        [this](const platform::AdError& e) { HandleOnAdFailedToLoad(e); });
     openingToken_ = interstitial->OnAdOpening.Subscribe([this] { HandleOnAdOpening(); });
     closedToken_ = interstitial->OnAdClosed.Subscribe([this] { HandleOnAdClosed(); });
 }

@@ -19,14 +19,17 @@ void ZEB_AdmobService::HideTopBanner() {
 }
 
 void ZEB_AdmobService::HideBottomBanner() {
-    if (bottomBannerAdapter) bottomBannerAdapter->SetShowBanner(false, platform::AdPosition::Bottom);
+    if (bottomBannerAdapter)
+        bottomBannerAdapter->SetShowBanner(false, platform::AdPosition::Bottom);
 }
 
 void ZEB_AdmobService::RequestInterstitial() {
     if (interstitialAdapter) interstitialAdapter->Request();
 }
 
-bool ZEB_AdmobService::IsInterstitialReady() const { return interstitialAdapter && interstitialAdapter->IsLoaded(); }
+bool ZEB_AdmobService::IsInterstitialReady() const {
+    return interstitialAdapter && interstitialAdapter->IsLoaded();
+}
 
 void ZEB_AdmobService::ShowInterstitial() {
     if (interstitialAdapter) interstitialAdapter->Show();
@@ -36,7 +39,9 @@ void ZEB_AdmobService::RequestVideo() {
     if (admobVideoAdapter) admobVideoAdapter->Request();
 }
 
-bool ZEB_AdmobService::IsVideoLoaded() const { return admobVideoAdapter && admobVideoAdapter->IsLoaded(); }
+bool ZEB_AdmobService::IsVideoLoaded() const {
+    return admobVideoAdapter && admobVideoAdapter->IsLoaded();
+}
 
 void ZEB_AdmobService::ShowVideo() {
     if (IsVideoLoaded()) admobVideoAdapter->Show();

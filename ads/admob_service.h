@@ -13,7 +13,7 @@ class ZEB_AdmobInterstitialAdapter;
 class ZEB_AdmobVideoAdapter;
 
 class ZEB_AdmobService : public platform::Component {
-public:
+  public:
     ZEB_AdmobBannerAdapter* topBannerAdapter = nullptr;
     ZEB_AdmobBannerAdapter* bottomBannerAdapter = nullptr;
     ZEB_AdmobInterstitialAdapter* interstitialAdapter = nullptr;

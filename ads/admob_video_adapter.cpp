@@ -2,7 +2,9 @@
 
 #include "ads/ad_manager.h"
 
-ZEB_AdmobVideoAdapter::~ZEB_AdmobVideoAdapter() { Unsubscribe(); }
+ZEB_AdmobVideoAdapter::~ZEB_AdmobVideoAdapter() {
+    Unsubscribe();
+}
 
 void ZEB_AdmobVideoAdapter::Request() {
     if (rewardedAd) {
@@ -16,14 +18,19 @@ void ZEB_AdmobVideoAdapter::Request() {
     rewardedAd->LoadAd(platform::AdRequest{});
 }
 
-bool ZEB_AdmobVideoAdapter::IsLoaded() const { return rewardedAd && rewardedAd->IsLoaded(); }
+bool ZEB_AdmobVideoAdapter::IsLoaded() const {
+    return rewardedAd && rewardedAd->IsLoaded();
+}
 
 void ZEB_AdmobVideoAdapter::Show() {
-    // Unlike the interstitial, nothing is loaded here: the ad manager has Chartboost to fall back on.
+    // Unlike the interstitial, nothing is loaded here: the ad manager has Chartboost to fall back
+    // on.
     if (IsLoaded()) rewardedAd->Show();
 }
 
-void ZEB_AdmobVideoAdapter::HandleRewardedAdLoaded() { logMessage("HandleRewardedAdLoaded"); }
+void ZEB_AdmobVideoAdapter::HandleRewardedAdLoaded() {
+    logMessage("HandleRewardedAdLoaded");
+}
 
 void ZEB_AdmobVideoAdapter::HandleRewardedAdFailedToLoad(const platform::AdError& error) {
     logMessage("HandleRewardedAdFailedToLoad: " + error.message);
@@ -33,7 +40,9 @@ void ZEB_AdmobVideoAdapter::HandleRewardedAdFailedToLoad(const platform::AdError
     }
 }
 
-void ZEB_AdmobVideoAdapter::HandleRewardedAdOpening() { logMessage("HandleRewardedAdOpening"); }
+void ZEB_AdmobVideoAdapter::HandleRewardedAdOpening() {
+    logMessage("HandleRewardedAdOpening");
+}
 
 void ZEB_AdmobVideoAdapter::HandleRewardedAdFailedToShow(const platform::AdError& error) {
     logMessage("HandleRewardedAdFailedToShow: " + error.message);
@@ -55,7 +64,9 @@ void ZEB_AdmobVideoAdapter::HandleRewardedAdClosed() {
     Request();
 }
 
-void ZEB_AdmobVideoAdapter::OnDestroy() { Unsubscribe(); }
+void ZEB_AdmobVideoAdapter::OnDestroy() {
+    Unsubscribe();
+}
 
 platform::Routine ZEB_AdmobVideoAdapter::WaitThenRetry(float delay) {
     co_await platform::WaitForSeconds(delay);
@@ -65,12 +76,13 @@ platform::Routine ZEB_AdmobVideoAdapter::WaitThenRetry(float delay) {
 void ZEB_AdmobVideoAdapter::Subscribe() {
     if (!rewardedAd) return;
     loadedToken_ = rewardedAd->OnAdLoaded.Subscribe([this] { HandleRewardedAdLoaded(); });
-    failedToLoadToken_ =
-        rewardedAd->OnAdFailedToLoad.Subscribe([this](const platform::AdError& e) { HandleRewardedAdFailedToLoad(e); });
+    failedToLoadToken_ = rewardedAd->OnAdFailedToLoad.Subscribe(
+        [this](const platform::AdError& e) { HandleRewardedAdFailedToLoad(e); });
     openingToken_ = rewardedAd->OnAdOpening.Subscribe([this] { HandleRewardedAdOpening(); });
-    failedToShowToken_ =
-        rewardedAd->OnAdFailedToShow.Subscribe([this](const platform::AdError& e) { HandleRewardedAdFailedToShow(e); });
-    rewardToken_ = rewardedAd->OnUserEarnedReward.Subscribe([this](const platform::Reward& r) { HandleUserEarnedReward(r); });
+    failedToShowToken_ = rewardedAd->OnAdFailedToShow.Subscribe(
+        [this](const platform::AdError& e) { HandleRewardedAdFailedToShow(e); });
+    rewardToken_ = rewardedAd->OnUserEarnedReward.Subscribe(
+        [this](const platform::Reward& r) { HandleUserEarnedReward(r); });
     closedToken_ = rewardedAd->OnAdClosed.Subscribe([this] { HandleRewardedAdClosed(); });
 }
 

@@ -13,7 +13,7 @@
 #include "platform/services/admob_sdk.h"
 
 class ZEB_AdmobVideoAdapter : public platform::Component {
-public:
+  public:
     static constexpr int MAX_RETRY = 6;
     static constexpr float RETRY_DELAY = 5.0f;
 
@@ -38,7 +38,7 @@ public:
 
     void OnDestroy() override;
 
-private:
+  private:
     platform::Routine WaitThenRetry(float delay);
     void Subscribe();
     void Unsubscribe();

@@ -10,13 +10,14 @@
 #include "platform/services/chartboost_sdk.h"
 
 class ZEB_ChartboostInterstitialAdapter : public platform::Component {
-public:
+  public:
     void Request();
     bool IsLoaded() const;
     void Show();
 
     // SDK handlers.
-    void didFailToLoadInterstitial(const platform::CBLocation& location, platform::CBImpressionError error);
+    void didFailToLoadInterstitial(const platform::CBLocation& location,
+                                   platform::CBImpressionError error);
     void didDismissInterstitial(const platform::CBLocation& location);
     void didCloseInterstitial(const platform::CBLocation& location);
     void didClickInterstitial(const platform::CBLocation& location);
@@ -27,7 +28,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void Subscribe();
     void Unsubscribe();
     void logMessage(std::string_view text);

@@ -7,7 +7,9 @@ void ZEB_ChartboostService::RequestInterstitial() {
     if (interstitialAdapter) interstitialAdapter->Request();
 }
 
-bool ZEB_ChartboostService::IsInterstitialReady() const { return interstitialAdapter && interstitialAdapter->IsLoaded(); }
+bool ZEB_ChartboostService::IsInterstitialReady() const {
+    return interstitialAdapter && interstitialAdapter->IsLoaded();
+}
 
 void ZEB_ChartboostService::ShowInterstitial() {
     if (interstitialAdapter) interstitialAdapter->Show();
@@ -17,7 +19,9 @@ void ZEB_ChartboostService::RequestVideo() {
     if (videoAdapter) videoAdapter->Request();
 }
 
-bool ZEB_ChartboostService::IsVideoLoaded() const { return videoAdapter && videoAdapter->IsLoaded(); }
+bool ZEB_ChartboostService::IsVideoLoaded() const {
+    return videoAdapter && videoAdapter->IsLoaded();
+}
 
 void ZEB_ChartboostService::ShowVideo() {
     if (videoAdapter) videoAdapter->Show();

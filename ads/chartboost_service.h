@@ -8,7 +8,7 @@ class ZEB_ChartboostInterstitialAdapter;
 class ZEB_ChartboostVideoAdapter;
 
 class ZEB_ChartboostService : public platform::Component {
-public:
+  public:
     ZEB_ChartboostInterstitialAdapter* interstitialAdapter = nullptr;
     ZEB_ChartboostVideoAdapter* videoAdapter = nullptr;
 

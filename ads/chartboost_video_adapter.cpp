@@ -7,20 +7,25 @@ using platform::CBLocation;
 using platform::Chartboost;
 
 void ZEB_ChartboostVideoAdapter::Request() {
-    if (!Chartboost::HasRewardedVideo(CBLocation::Default)) Chartboost::CacheRewardedVideo(CBLocation::Default);
+    if (!Chartboost::HasRewardedVideo(CBLocation::Default))
+        Chartboost::CacheRewardedVideo(CBLocation::Default);
 }
 
-bool ZEB_ChartboostVideoAdapter::IsLoaded() const { return Chartboost::HasRewardedVideo(CBLocation::Default); }
+bool ZEB_ChartboostVideoAdapter::IsLoaded() const {
+    return Chartboost::HasRewardedVideo(CBLocation::Default);
+}
 
 void ZEB_ChartboostVideoAdapter::Show() {
-    if (IsLoaded()) Chartboost::ShowRewardedVideo(CBLocation::Default);
-    else Request();
+    if (IsLoaded())
+        Chartboost::ShowRewardedVideo(CBLocation::Default);
+    else
+        Request();
 }
 
 void ZEB_ChartboostVideoAdapter::didFailToLoadRewardedVideo(const CBLocation& location,
                                                             platform::CBImpressionError error) {
-    logMessage("didFailToLoadRewardedVideo: " + std::string(platform::ToString(error)) + " at location " +
-               location.ToString());
+    logMessage("didFailToLoadRewardedVideo: " + std::string(platform::ToString(error)) +
+               " at location " + location.ToString());
     AdManager::OnVideoFailed.Raise();
     RetryLater();
 }
@@ -60,12 +65,14 @@ void ZEB_ChartboostVideoAdapter::didCacheRewardedVideo(const CBLocation& locatio
 
 bool ZEB_ChartboostVideoAdapter::shouldDisplayRewardedVideo(const CBLocation& location) {
     const bool showVideo = true;
-    logMessage("shouldDisplayRewardedVideo @" + location.ToString() + " : " + (showVideo ? "True" : "False"));
+    logMessage("shouldDisplayRewardedVideo @" + location.ToString() + " : " +
+               (showVideo ? "True" : "False"));
     return showVideo;
 }
 
 void ZEB_ChartboostVideoAdapter::didCompleteRewardedVideo(const CBLocation& location, int reward) {
-    logMessage("didCompleteRewardedVideo: reward " + std::to_string(reward) + " at location " + location.ToString());
+    logMessage("didCompleteRewardedVideo: reward " + std::to_string(reward) + " at location " +
+               location.ToString());
 }
 
 void ZEB_ChartboostVideoAdapter::didDisplayRewardedVideo(const CBLocation& location) {
@@ -78,24 +85,37 @@ void ZEB_ChartboostVideoAdapter::willDisplayVideo(const CBLocation& location) {
     logMessage("willDisplayVideo: " + location.ToString());
 }
 
-void ZEB_ChartboostVideoAdapter::OnEnable() { Subscribe(); }
-void ZEB_ChartboostVideoAdapter::OnDisable() { Unsubscribe(); }
+void ZEB_ChartboostVideoAdapter::OnEnable() {
+    Subscribe();
+}
+void ZEB_ChartboostVideoAdapter::OnDisable() {
+    Unsubscribe();
+}
 
 void ZEB_ChartboostVideoAdapter::Subscribe() {
     Unsubscribe();  // never twice on the same event
     failToLoadToken_ = Chartboost::didFailToLoadRewardedVideo.Subscribe(
-        [this](CBLocation location, platform::CBImpressionError error) { didFailToLoadRewardedVideo(location, error); });
-    dismissToken_ = Chartboost::didDismissRewardedVideo.Subscribe([this](CBLocation l) { didDismissRewardedVideo(l); });
-    closeToken_ = Chartboost::didCloseRewardedVideo.Subscribe([this](CBLocation l) { didCloseRewardedVideo(l); });
-    clickToken_ = Chartboost::didClickRewardedVideo.Subscribe([this](CBLocation l) { didClickRewardedVideo(l); });
-    cacheToken_ = Chartboost::didCacheRewardedVideo.Subscribe([this](CBLocation l) { didCacheRewardedVideo(l); });
+        [this](CBLocation location, platform::CBImpressionError error) {
+            didFailToLoadRewardedVideo(location, error);
+        });
+    dismissToken_ = Chartboost::didDismissRewardedVideo.Subscribe(
+        [this](CBLocation l) { didDismissRewardedVideo(l); });
+    closeToken_ = Chartboost::didCloseRewardedVideo.Subscribe(
+        [this](CBLocation l) { didCloseRewardedVideo(l); });
+    clickToken_ = Chartboost::didClickRewardedVideo.Subscribe(
+        [this](CBLocation l) { didClickRewardedVideo(l); });
+    cacheToken_ = Chartboost::didCacheRewardedVideo.Subscribe(
+        [this](CBLocation l) { didCacheRewardedVideo(l); });
     shouldDisplayToken_ = Chartboost::shouldDisplayRewardedVideo.Subscribe(
         [this](const CBLocation& l) { return shouldDisplayRewardedVideo(l); });
-    completeToken_ =
-        Chartboost::didCompleteRewardedVideo.Subscribe([this](CBLocation l, int reward) { didCompleteRewardedVideo(l, reward); });
-    displayToken_ = Chartboost::didDisplayRewardedVideo.Subscribe([this](CBLocation l) { didDisplayRewardedVideo(l); });
-    pauseClickToken_ = Chartboost::didPauseClickForConfirmation.Subscribe([this] { didPauseClickForConfirmation(); });
-    willDisplayToken_ = Chartboost::willDisplayVideo.Subscribe([this](CBLocation l) { willDisplayVideo(l); });
+    completeToken_ = Chartboost::didCompleteRewardedVideo.Subscribe(
+        [this](CBLocation l, int reward) { didCompleteRewardedVideo(l, reward); });
+    displayToken_ = Chartboost::didDisplayRewardedVideo.Subscribe(
+        [this](CBLocation l) { didDisplayRewardedVideo(l); });
+    pauseClickToken_ = Chartboost::didPauseClickForConfirmation.Subscribe(
+        [this] { didPauseClickForConfirmation(); });
+    willDisplayToken_ =
+        Chartboost::willDisplayVideo.Subscribe([this](CBLocation l) { willDisplayVideo(l); });
 }
 
 void ZEB_ChartboostVideoAdapter::Unsubscribe() {
@@ -111,4 +131,6 @@ void ZEB_ChartboostVideoAdapter::Unsubscribe() {
     Chartboost::willDisplayVideo.Unsubscribe(willDisplayToken_);
 }
 
-void ZEB_ChartboostVideoAdapter::logMessage(std::string_view text) { platform::Debug::Log(text); }
+void ZEB_ChartboostVideoAdapter::logMessage(std::string_view text) {
+    platform::Debug::Log(text);
+}

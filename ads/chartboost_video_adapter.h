@@ -15,7 +15,7 @@
 #include "platform/services/chartboost_sdk.h"
 
 class ZEB_ChartboostVideoAdapter : public platform::Component {
-public:
+  public:
     static constexpr int MAX_RETRY = 6;
     static constexpr float RETRY_DELAY = 5.0f;
 
@@ -26,7 +26,8 @@ public:
     void Show();
 
     // SDK handlers.
-    void didFailToLoadRewardedVideo(const platform::CBLocation& location, platform::CBImpressionError error);
+    void didFailToLoadRewardedVideo(const platform::CBLocation& location,
+                                    platform::CBImpressionError error);
     void didDismissRewardedVideo(const platform::CBLocation& location);
     void didCloseRewardedVideo(const platform::CBLocation& location);
     void didClickRewardedVideo(const platform::CBLocation& location);
@@ -40,7 +41,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void RetryLater();
     platform::Routine WaitThenRetry(float delay);
     void Subscribe();

@@ -14,8 +14,8 @@
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
-#include "platform/engine/debug.h"
 #include "online/online_settings.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/headless/headless_host.h"
@@ -71,10 +71,12 @@ std::function<void(const Velunor::WordReport&)> WordPrinter(std::FILE* out) {
     return [out, number = 0](const Velunor::WordReport& word) mutable {
         // Khmer words are kept in the legacy font code; the reading in Unicode follows them.
         std::string reading;
-        if (KRO_Locale::IsKm()) reading = " (" + platform::text::LegacyKhmerToUnicode(word.word) + ")";
-        std::fprintf(out, "word %d: %s%s  pieces %s  swaps %zu: %s%s\n", ++number, word.word.c_str(),
-                     reading.c_str(), Joined(word.pieces).c_str(), word.swaps.size(),
-                     SwapsText(word.swaps).c_str(), word.solved ? "" : "  (not solved)");
+        if (KRO_Locale::IsKm())
+            reading = " (" + platform::text::LegacyKhmerToUnicode(word.word) + ")";
+        std::fprintf(out, "word %d: %s%s  pieces %s  swaps %zu: %s%s\n", ++number,
+                     word.word.c_str(), reading.c_str(), Joined(word.pieces).c_str(),
+                     word.swaps.size(), SwapsText(word.swaps).c_str(),
+                     word.solved ? "" : "  (not solved)");
     };
 }
 
@@ -243,7 +245,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (!value()) break;
             int w = 0, h = 0;
             char rest = 0;
-            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 90 || h < 160 || w > 16384 || h > 16384)
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 90 || h < 160 ||
+                w > 16384 || h > 16384)
                 c.error = "--window takes a size WIDTHxHEIGHT, e.g. 540x960";
             c.window.width = w;
             c.window.height = h;
@@ -260,7 +263,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
         } else if (a == "--server" || a == "--pictures") {
             if (!value()) break;
             std::string why;
-            if (!OnlineSettings::IsUsableAddress(v, &why)) c.error = a + " takes a web address: " + why;
+            if (!OnlineSettings::IsUsableAddress(v, &why))
+                c.error = a + " takes a web address: " + why;
             (a == "--server" ? c.server : c.pictures) = v;
         } else if (a == "--lang") {
             if (!value()) break;
@@ -271,7 +275,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
             // The count is optional: alone it keeps the default, and "--level N --autoplay"
             // plays that one stage.
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
-                if (!ParseInt(args[++i], n) || n < 1) c.error = "--autoplay takes a number of stages, 1 or more";
+                if (!ParseInt(args[++i], n) || n < 1)
+                    c.error = "--autoplay takes a number of stages, 1 or more";
                 c.play.stages = n;
                 c.stagesGiven = true;
             }
@@ -285,7 +290,10 @@ CommandLine Parse(const std::vector<std::string>& args) {
                 c.error = "--think takes seconds from 0 to " + std::to_string(MAX_THINK_SECONDS);
         } else if (a == "--data-dir") {
             if (!value()) break;
-            if (v.empty()) c.error = "--data-dir takes a folder; an empty name would put the files in the root folder";
+            if (v.empty())
+                c.error =
+                    "--data-dir takes a folder; an empty name would put the files in the root "
+                    "folder";
             c.dataDir = v;
         } else if (a == "--resources") {
             if (value()) c.resources = v;
@@ -310,11 +318,16 @@ CommandLine Parse(const std::vector<std::string>& args) {
         }
     }
     if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
-        c.error = "--autoplay N plays N stages through the menus; --level opens one stage directly: use one";
+        c.error =
+            "--autoplay N plays N stages through the menus; --level opens one stage directly: use "
+            "one";
     if (c.error.empty() && c.leaderboard && (c.stagesGiven || c.play.level || c.words))
-        c.error = "--leaderboard only shows the leaderboard: it takes no --autoplay, --level or --words";
+        c.error =
+            "--leaderboard only shows the leaderboard: it takes no --autoplay, --level or --words";
     if (c.error.empty() && c.headless && !c.window.screenshotDir.empty())
-        c.error = "--screenshots pictures the window: leave out --headless (without a display, set SDL_VIDEODRIVER=dummy)";
+        c.error =
+            "--screenshots pictures the window: leave out --headless (without a display, set "
+            "SDL_VIDEODRIVER=dummy)";
     return c;
 }
 
@@ -370,20 +383,23 @@ int PlayTheGame(const CommandLine& c, std::FILE* err) {
         why = "it did not open";
     }
     std::fprintf(err, "velunor: no window (%s): the bot plays headless%s\n", why.c_str(),
-                 c.window.screenshotDir.empty() ? "" : ", without screenshots (SDL_VIDEODRIVER=dummy draws offscreen)");
+                 c.window.screenshotDir.empty()
+                     ? ""
+                     : ", without screenshots (SDL_VIDEODRIVER=dummy draws offscreen)");
     return RunAutoplay(c.play);
 }
 
 // The developer log of one run: into the data folder's log file (rolled over at its bound) and,
 // only when asked for, onto `err`. Standard output stays the bot's account of the game.
 class RunLog {
-public:
+  public:
     RunLog(bool verbose, std::FILE* err) : echoBefore_(platform::Debug::Echo()) {
         platform::Debug::SetEchoStream(err);
         platform::Debug::SetEcho(verbose);
         std::string error;
-        if (!platform::Debug::SetLogFile(platform::JoinPath(platform::PersistentDataPath(), LOG_FILE_NAME),
-                                         LOG_FILE_BYTES, &error))
+        if (!platform::Debug::SetLogFile(
+                platform::JoinPath(platform::PersistentDataPath(), LOG_FILE_NAME), LOG_FILE_BYTES,
+                &error))
             std::fprintf(err, "velunor: the developer log is not kept: %s\n", error.c_str());
     }
     ~RunLog() {
@@ -394,7 +410,7 @@ public:
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
 
-private:
+  private:
     static constexpr const char* LOG_FILE_NAME = "velunor.log";
     static constexpr std::size_t LOG_FILE_BYTES = 1 << 20;  // and as much again in velunor.log.1
     bool echoBefore_;

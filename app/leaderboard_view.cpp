@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string LabelText(const platform::Label* label) { return label ? label->text() : ""; }
+std::string LabelText(const platform::Label* label) {
+    return label ? label->text() : "";
+}
 
 const platform::Image* PictureOf(const KRO_LeaderboardItem& item) {
     return item.profilePic ? item.profilePic->GetComponent<platform::Image>() : nullptr;
@@ -40,9 +42,11 @@ int RunLeaderboardView(const LeaderboardViewOptions& options) {
     }
 
     // Replies take real time: frames run at about the host's rate until everything is in.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(options.maxSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<float>(options.maxSeconds);
     const auto frame = std::chrono::duration<float>(host.frameSeconds());
-    while (!(board->filled() && !board->PicturesLoading()) && std::chrono::steady_clock::now() < deadline) {
+    while (!(board->filled() && !board->PicturesLoading()) &&
+           std::chrono::steady_clock::now() < deadline) {
         host.RunFrames(1);
         std::this_thread::sleep_for(frame);
     }
@@ -53,7 +57,9 @@ int RunLeaderboardView(const LeaderboardViewOptions& options) {
 
     // A copied row starts with the picture its template showed; only a picture its own loader
     // set counts as the row's.
-    const platform::Image* first = board->defaultItem ? PictureOf(*board->defaultItem->GetComponent<KRO_LeaderboardItem>()) : nullptr;
+    const platform::Image* first =
+        board->defaultItem ? PictureOf(*board->defaultItem->GetComponent<KRO_LeaderboardItem>())
+                           : nullptr;
     bool firstRow = true;
     for (platform::GameObject* row : board->content->Children()) {
         auto* item = row->GetComponent<KRO_LeaderboardItem>();
@@ -62,10 +68,12 @@ int RunLeaderboardView(const LeaderboardViewOptions& options) {
         const platform::Image* image = PictureOf(*item);
         std::string picture = "none";
         if (image && image->sprite && (firstRow || !first || image->sprite != first->sprite))
-            picture = std::to_string(image->sprite->width) + "x" + std::to_string(image->sprite->height);
+            picture =
+                std::to_string(image->sprite->width) + "x" + std::to_string(image->sprite->height);
         firstRow = false;
-        std::fprintf(options.out, "%s\t%s\t%s\t%s\n", LabelText(item->txtRank).c_str(), LabelText(item->txtName).c_str(),
-                     LabelText(item->txtNumMedal).c_str(), picture.c_str());
+        std::fprintf(options.out, "%s\t%s\t%s\t%s\n", LabelText(item->txtRank).c_str(),
+                     LabelText(item->txtName).c_str(), LabelText(item->txtNumMedal).c_str(),
+                     picture.c_str());
     }
     return 0;
 }

@@ -6,11 +6,11 @@
 //
 // Exit code 0 when all six were written, 1 otherwise (with the missing ones named).
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 #include <string>
 
 #include "ads/ad_setup.h"
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const fs::path out = argv[1];
-    const fs::path work = fs::temp_directory_path() / ("velunor-screenshots-" + std::to_string(::getpid()));
+    const fs::path work =
+        fs::temp_directory_path() / ("velunor-screenshots-" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "data");
     fs::create_directories(out);
@@ -87,13 +88,17 @@ int main(int argc, char** argv) {
     ConfigureAdSimulation("admob=empty,chartboost=empty");
 
     bool played = PlayKhmer((work / "km").string()) && StartEnglish((work / "en").string());
-    if (!played) std::fprintf(stderr, "velunor-screenshots: the bot did not get through the screens\n");
+    if (!played)
+        std::fprintf(stderr, "velunor-screenshots: the bot did not get through the screens\n");
 
     // The first picture of each screen the README shows.
     const std::map<std::string, std::string> wanted = {
-        {"km/CS_Loading-LanguagePanel", "loading.png"},   {"km/CS_StartMenu-CanvasLevel", "level-map.png"},
-        {"km/CS_Game", "khmer-round.png"},                {"km/CS_Game-PauseCanvas", "pause-menu.png"},
-        {"km/CS_Game-VictoryCanvas", "end-screen.png"},   {"en/CS_Game_En", "english-round.png"},
+        {"km/CS_Loading-LanguagePanel", "loading.png"},
+        {"km/CS_StartMenu-CanvasLevel", "level-map.png"},
+        {"km/CS_Game", "khmer-round.png"},
+        {"km/CS_Game-PauseCanvas", "pause-menu.png"},
+        {"km/CS_Game-VictoryCanvas", "end-screen.png"},
+        {"en/CS_Game_En", "english-round.png"},
     };
     int missing = 0;
     for (const auto& [screen, name] : wanted) {
@@ -103,7 +108,8 @@ int main(int argc, char** argv) {
         if (fs::exists(dir))
             for (const auto& entry : fs::directory_iterator(dir)) {
                 std::string file = entry.path().filename().string();
-                if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                if (file.size() > suffix.size() &&
+                    file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0 &&
                     (found.empty() || file < found.filename().string()))
                     found = entry.path();
             }

@@ -70,7 +70,9 @@ int RunWordListEn(const Args& args) {
     return EXIT_OK;
 }
 
-int RunPieces(const Args& args) { return Velunor::RunPiecesTool(args, std::cin, std::cout, std::cerr); }
+int RunPieces(const Args& args) {
+    return Velunor::RunPiecesTool(args, std::cin, std::cout, std::cerr);
+}
 
 // New tools go here; the usage text and the dispatch follow this table.
 const Subcommand SUBCOMMANDS[] = {
@@ -85,8 +87,7 @@ const Subcommand SUBCOMMANDS[] = {
     {"pieces", "--km|--en [--unicode] [WORD...]",
      "print each word's tile pieces, tab-separated (words from standard input when none are "
      "given); --unicode: one JSON array of [legacy, unicode] pairs a word",
-     1,
-     static_cast<std::size_t>(-1), RunPieces},
+     1, static_cast<std::size_t>(-1), RunPieces},
     {"legacy2unicode", "< LIMON_TEXT",
      "Limon legacy Khmer text to Unicode, stdin to stdout, line by line", 0, 0,
      Velunor::Tools::RunLegacyToUnicode},

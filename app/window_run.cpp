@@ -28,7 +28,9 @@ platform::DesktopOptions Desktop(const WindowOptions& w, bool person) {
 
 }  // namespace
 
-bool WindowAvailable(std::string* why) { return platform::DesktopHost::DisplayAvailable(why); }
+bool WindowAvailable(std::string* why) {
+    return platform::DesktopHost::DisplayAvailable(why);
+}
 
 int RunWindowGame(const WindowOptions& options) {
     platform::DesktopHost window(Desktop(options, true));
@@ -40,7 +42,8 @@ int RunWindowGame(const WindowOptions& options) {
     return 0;
 }
 
-int RunInWindow(const WindowOptions& options, const std::function<int(platform::HeadlessHost&)>& play) {
+int RunInWindow(const WindowOptions& options,
+                const std::function<int(platform::HeadlessHost&)>& play) {
     platform::DesktopHost window(Desktop(options, false));
     if (!window.ok()) return WINDOW_DID_NOT_OPEN;
     return play(window.host());
@@ -52,7 +55,9 @@ bool WindowAvailable(std::string* why) {
     if (why) *why = "this build has no window (built without SDL2)";
     return false;
 }
-int RunWindowGame(const WindowOptions&) { return WINDOW_DID_NOT_OPEN; }
+int RunWindowGame(const WindowOptions&) {
+    return WINDOW_DID_NOT_OPEN;
+}
 int RunInWindow(const WindowOptions&, const std::function<int(platform::HeadlessHost&)>&) {
     return WINDOW_DID_NOT_OPEN;
 }

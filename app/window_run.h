@@ -26,4 +26,5 @@ int RunWindowGame(const WindowOptions& options);
 
 // Opens the window with player input off and runs `play` (a bot) on its frames; returns
 // `play`'s exit code.
-int RunInWindow(const WindowOptions& options, const std::function<int(platform::HeadlessHost&)>& play);
+int RunInWindow(const WindowOptions& options,
+                const std::function<int(platform::HeadlessHost&)>& play);

@@ -15,12 +15,12 @@
 #include "core/words.h"
 #include "platform/engine/debug.h"
 #include "platform/headless/headless_host.h"
-#include "platform/ui/event_system.h"
-#include "scenes/menu_scenes.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
 #include "platform/store/resources.h"
 #include "platform/text/utf8.h"
+#include "platform/ui/event_system.h"
+#include "scenes/menu_scenes.h"
 
 namespace {
 
@@ -74,18 +74,21 @@ BENCHMARK(BM_GetLengthListScan);
 
 // A resource folder with a dictionary of `entries` words and `levels` Khmer levels.
 std::string MakeResources(int entries, int levels) {
-    std::string dir = (std::filesystem::temp_directory_path() /
-                       ("velunor-bench-res-" + std::to_string(entries) + "-" + std::to_string(levels)))
-                          .string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() /
+         ("velunor-bench-res-" + std::to_string(entries) + "-" + std::to_string(levels)))
+            .string();
     std::string dict = "{";
     for (int i = 0; i < entries; ++i)
-        dict += (i ? ",\"eg" : "\"eg") + std::to_string(i) + "\":{\"def\":\"a short definition of word " +
-                std::to_string(i) + "\",\"word\":\"word" + std::to_string(i) + "\"}";
+        dict += (i ? ",\"eg" : "\"eg") + std::to_string(i) +
+                "\":{\"def\":\"a short definition of word " + std::to_string(i) +
+                "\",\"word\":\"word" + std::to_string(i) + "\"}";
     platform::WriteFileAtomic(dir + "/DataEn/WordList.json", dict + "}");
     std::string data = "{\"levels\":[";
     for (int l = 1; l <= levels; ++l) {
         data += (l > 1 ? ",{\"level\":" : "{\"level\":") + std::to_string(l) + ",\"words\":[";
-        for (int w = 0; w < 10; ++w) data += (w ? ",\"" : "\"") + std::string("eRkam") + std::to_string(w) + "\"";
+        for (int w = 0; w < 10; ++w)
+            data += (w ? ",\"" : "\"") + std::string("eRkam") + std::to_string(w) + "\"";
         data += "]}";
     }
     platform::WriteFileAtomic(dir + "/level-data.json", data + "]}");
@@ -130,7 +133,7 @@ void BM_LoadLevelDataAndKhmerLevel(benchmark::State& state) {
 BENCHMARK(BM_LoadLevelDataAndKhmerLevel)->Unit(benchmark::kMicrosecond);
 
 class Idle : public platform::Component {
-public:
+  public:
     int frames = 0;
     void Update() override { ++frames; }
 };
@@ -138,7 +141,8 @@ public:
 void BM_IdleFrameThousandObjects(benchmark::State& state) {
     platform::Debug::SetEcho(false);
     platform::HeadlessHost host;
-    for (int i = 0; i < 1000; ++i) platform::GameObject::Create(std::to_string(i))->AddComponent<Idle>();
+    for (int i = 0; i < 1000; ++i)
+        platform::GameObject::Create(std::to_string(i))->AddComponent<Idle>();
     host.RunFrames(1);
     for (auto _ : state) host.engine().Step(1.0f / 60.0f);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
@@ -157,16 +161,20 @@ void BM_ArrowPressOnTheLevelMap(benchmark::State& state) {
         platform::HeadlessHost host;
         RegisterMenuScenes(host.engine());
         host.engine().LoadSceneNow(LOADING_SCENE);
-        bool ready = host.RunUntil([] { return platform::GameObject::Find("LanguagePanel/KhmerButton"); }, 5) &&
-                     host.Tap("LanguagePanel/KhmerButton") &&
-                     host.RunUntil([] { return platform::GameObject::Find("PlayButton"); }, 2) &&
-                     host.Tap("PlayButton") && host.RunUntil([] { return platform::GameObject::Find("Level1"); }, 3);
+        bool ready =
+            host.RunUntil([] { return platform::GameObject::Find("LanguagePanel/KhmerButton"); },
+                          5) &&
+            host.Tap("LanguagePanel/KhmerButton") &&
+            host.RunUntil([] { return platform::GameObject::Find("PlayButton"); }, 2) &&
+            host.Tap("PlayButton") &&
+            host.RunUntil([] { return platform::GameObject::Find("Level1"); }, 3);
         if (!ready) {
             state.SkipWithError("the Khmer level map did not open");
         } else {
             host.RunSeconds(1);
             int presses = 0;
-            for (auto _ : state) host.PressKey(++presses % 2 ? platform::Key::Right : platform::Key::Left);
+            for (auto _ : state)
+                host.PressKey(++presses % 2 ? platform::Key::Right : platform::Key::Left);
             state.counters["objects"] = static_cast<double>(host.engine().AllObjects().size());
             state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
         }

@@ -48,7 +48,8 @@ class Offscreen {
     Offscreen() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        path_ = std::filesystem::temp_directory_path() / ("velunor-desktop-bench-" + std::to_string(::getpid()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("velunor-desktop-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path_);
         platform::SetPersistentDataPath(path_.string());
         platform::Debug::SetEcho(false);
@@ -104,16 +105,21 @@ void KhmerRoundFrame(benchmark::State& state, int width, int height) {
     state.counters["text_hits_per_frame"] = static_cast<double>(text.hits() - hits) / frames;
     state.counters["text_misses_per_frame"] = static_cast<double>(text.misses() - misses) / frames;
     // The countdown's number changes once a second, so its new text is the only texture made.
-    state.counters["textures_per_frame"] = static_cast<double>(window->canvas().texturesCreated() - textures) / frames;
+    state.counters["textures_per_frame"] =
+        static_cast<double>(window->canvas().texturesCreated() - textures) / frames;
     // Seconds per frame over the 1/60 s budget, in percent.
-    state.counters["budget_percent"] =
-        benchmark::Counter(frames / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["budget_percent"] = benchmark::Counter(
+        frames / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_KhmerRoundFrame540x960(benchmark::State& state) { KhmerRoundFrame(state, 540, 960); }
+void BM_KhmerRoundFrame540x960(benchmark::State& state) {
+    KhmerRoundFrame(state, 540, 960);
+}
 BENCHMARK(BM_KhmerRoundFrame540x960)->Unit(benchmark::kMillisecond)->Iterations(600);
 
-void BM_KhmerRoundFrame1080x1920(benchmark::State& state) { KhmerRoundFrame(state, 1080, 1920); }
+void BM_KhmerRoundFrame1080x1920(benchmark::State& state) {
+    KhmerRoundFrame(state, 1080, 1920);
+}
 BENCHMARK(BM_KhmerRoundFrame1080x1920)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // What the language choice does before the menu: the app context with the Khmer tables, the
@@ -216,11 +222,13 @@ void BM_ThreeStageWindowedRunPeakMemory(benchmark::State& state) {
         pid_t child = fork();
         if (child == 0) {
             std::FILE* out = std::tmpfile();
-            int code = RunVelunorCommand({"--autoplay", "3", "--data-dir", offscreen.path(), "--seed", "5"}, out, out);
+            int code = RunVelunorCommand(
+                {"--autoplay", "3", "--data-dir", offscreen.path(), "--seed", "5"}, out, out);
             _exit(code);
         }
         int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
             state.SkipWithError("the three-stage run did not finish");
             break;
         }

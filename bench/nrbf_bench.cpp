@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <new>
 #include <ostream>
@@ -42,7 +42,9 @@ void operator delete(void* p) noexcept {
     g_inUse -= malloc_usable_size(p);
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace nrbf = platform::nrbf;
 
@@ -203,7 +205,8 @@ void BM_ShowExpanding(benchmark::State& state) {
     std::ostream nowhere(&discard);
     std::size_t before = g_inUse;
     g_peak = g_inUse;
-    for (auto _ : state) benchmark::DoNotOptimize(ProgressFileTool::Run({"show", path}, nowhere, nowhere));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProgressFileTool::Run({"show", path}, nowhere, nowhere));
     Report(state, file.size(), before);
     std::filesystem::remove(path);
 }

@@ -24,9 +24,9 @@ std::string ListReply(int players) {
     std::string reply = "[";
     for (int i = 0; i < players; ++i) {
         if (i) reply += ",";
-        reply += "{\"social_id\":\"" + std::to_string(100000 + i) + "\",\"name\":\"Player " + std::to_string(i) +
-                 "\",\"data\":\"" + std::to_string(i * 7 % 5000) + "|" + std::to_string(i * 13 % 61) + "|" +
-                 std::to_string(i % 60 + 1) + "\"}";
+        reply += "{\"social_id\":\"" + std::to_string(100000 + i) + "\",\"name\":\"Player " +
+                 std::to_string(i) + "\",\"data\":\"" + std::to_string(i * 7 % 5000) + "|" +
+                 std::to_string(i * 13 % 61) + "|" + std::to_string(i % 60 + 1) + "\"}";
     }
     return reply + "]";
 }
@@ -43,7 +43,8 @@ void BM_PlayerListParseSortLayOut(benchmark::State& state) {
         KRO_Locale::Set(Locale::EN);
         GameSystem::Instance()->facebookService.reset();  // no pictures: measured apart
         platform::GameObject* canvas = platform::GameObject::Create("CanvasMenu");
-        platform::GameObject* panel = Leaderboard(canvas, nullptr, {"LEADERBOARD", "BACK", "LOG IN"}, platform::FontRole::Ui);
+        platform::GameObject* panel =
+            Leaderboard(canvas, nullptr, {"LEADERBOARD", "BACK", "LOG IN"}, platform::FontRole::Ui);
         auto* board = panel->GetComponent<KRO_LeaderboartController>();
         host->RunFrames(1);
         state.ResumeTiming();
@@ -61,7 +62,12 @@ void BM_PlayerListParseSortLayOut(benchmark::State& state) {
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_PlayerListParseSortLayOut)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PlayerListParseSortLayOut)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // The reply read alone, for comparison.
 void BM_PlayerListParse(benchmark::State& state) {

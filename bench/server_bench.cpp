@@ -57,7 +57,8 @@ struct Setup {
                 return;
             }
         } else {
-            sqliteDir = std::filesystem::temp_directory_path() / ("velunor-bench-" + std::to_string(::getpid()));
+            sqliteDir = std::filesystem::temp_directory_path() /
+                        ("velunor-bench-" + std::to_string(::getpid()));
             std::filesystem::create_directories(sqliteDir);
             db = "sqlite:" + (sqliteDir / "players.sqlite").string();
         }
@@ -66,7 +67,8 @@ struct Setup {
             store.reset();
             return;
         }
-        for (int i = 0; i < CLIENTS; ++i) store->Login("bench-" + std::to_string(i), "Bench", &error);
+        for (int i = 0; i < CLIENTS; ++i)
+            store->Login("bench-" + std::to_string(i), "Bench", &error);
         GameServerOptions options;
         options.maxPlayers = 100;
         options.threads = CLIENTS;
@@ -79,7 +81,8 @@ struct Setup {
         if (serving.joinable()) serving.join();
         server.reset();
         store.reset();
-        if (!clusterDir.empty()) Run(std::string("'") + VELUNOR_PG_CLUSTER_SCRIPT + "' stop " + clusterDir);
+        if (!clusterDir.empty())
+            Run(std::string("'") + VELUNOR_PG_CLUSTER_SCRIPT + "' stop " + clusterDir);
         std::error_code ec;
         if (!sqliteDir.empty()) std::filesystem::remove_all(sqliteDir, ec);
     }
@@ -108,7 +111,8 @@ void BM_ListOverHttp(benchmark::State& state) {
         auto res = client.Get(LIST);
         if (!res || res->status != 200) {
             static thread_local std::string why;
-            why = "a list request failed: " + (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error()));
+            why = "a list request failed: " + (res ? std::to_string(res->status) + " " + res->body
+                                                   : httplib::to_string(res.error()));
             state.SkipWithError(why.c_str());
             break;
         }
@@ -134,11 +138,14 @@ void BM_UpdateOverHttp(benchmark::State& state) {
     int v = 0;
     for (auto _ : state) {
         ++v;
-        auto res = client.Post(LOGIN, httplib::Params{{"method", "update"}, {"social_id", id},
-                                                      {"data", std::to_string(v) + "|" + std::to_string(v % 60) + "|1"}});
+        auto res = client.Post(LOGIN, httplib::Params{{"method", "update"},
+                                                      {"social_id", id},
+                                                      {"data", std::to_string(v) + "|" +
+                                                                   std::to_string(v % 60) + "|1"}});
         if (!res || res->status != 200) {
             static thread_local std::string why;
-            why = "an update failed: " + (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error()));
+            why = "an update failed: " + (res ? std::to_string(res->status) + " " + res->body
+                                              : httplib::to_string(res.error()));
             state.SkipWithError(why.c_str());
             break;
         }
@@ -160,9 +167,33 @@ void BM_UpdateDirect(benchmark::State& state) {
 }
 
 // Argument 0: SQLite, 1: PostgreSQL.
-BENCHMARK(BM_ListOverHttp)->ArgName("postgres")->Arg(0)->Arg(1)->Threads(CLIENTS)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_ListDirect)->ArgName("postgres")->Arg(0)->Arg(1)->Threads(CLIENTS)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_UpdateOverHttp)->ArgName("postgres")->Arg(0)->Arg(1)->Threads(CLIENTS)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_UpdateDirect)->ArgName("postgres")->Arg(0)->Arg(1)->Threads(CLIENTS)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ListOverHttp)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(CLIENTS)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_ListDirect)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(CLIENTS)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_UpdateOverHttp)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(CLIENTS)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_UpdateDirect)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(CLIENTS)
+    ->UseRealTime()
+    ->MinTime(2);
 
 }  // namespace

@@ -36,7 +36,8 @@ namespace {
 std::vector<std::string> LoadLines(const char* resource) {
     auto text = platform::Resources::LoadText(resource);
     if (!text) {
-        platform::Debug::Log(std::string("Resource \"") + resource + "\" is missing; its table is empty");
+        platform::Debug::Log(std::string("Resource \"") + resource +
+                             "\" is missing; its table is empty");
         return {};
     }
     return platform::text::SplitLines(*text);
@@ -44,8 +45,12 @@ std::vector<std::string> LoadLines(const char* resource) {
 
 }  // namespace
 
-std::vector<std::string> GameSystem::LoadKhmerSpecialChar() { return LoadLines("special_char"); }
-std::vector<std::string> GameSystem::LoadKhmerCharacters() { return LoadLines("characters"); }
+std::vector<std::string> GameSystem::LoadKhmerSpecialChar() {
+    return LoadLines("special_char");
+}
+std::vector<std::string> GameSystem::LoadKhmerCharacters() {
+    return LoadLines("characters");
+}
 
 void GameSystem::Initialize() {
     kroStringService = std::make_unique<KRO_StringService>();
@@ -66,7 +71,8 @@ void GameSystem::loadWordResourceData() {
     dictionaryWordResource.clear();
     auto text = platform::Resources::LoadText("DataEn/WordList");
     if (!text) {
-        platform::Debug::Log("Resource \"DataEn/WordList\" is missing; the English dictionary is empty");
+        platform::Debug::Log(
+            "Resource \"DataEn/WordList\" is missing; the English dictionary is empty");
     } else {
         std::string error;
         std::vector<std::string> warnings;
@@ -74,19 +80,24 @@ void GameSystem::loadWordResourceData() {
         if (!parsed) {
             platform::Debug::Log("Resource \"DataEn/WordList\" cannot be read: " + error);
         } else {
-            for (const auto& w : warnings) platform::Debug::Log("Resource \"DataEn/WordList\": " + w + "; skipped");
+            for (const auto& w : warnings)
+                platform::Debug::Log("Resource \"DataEn/WordList\": " + w + "; skipped");
             dictionaryWordResource = std::move(*parsed);
         }
     }
-    if (!KRO_Locale::IsKm()) maxLevel = static_cast<std::int32_t>(dictionaryWordResource.size() / 10);
+    if (!KRO_Locale::IsKm())
+        maxLevel = static_cast<std::int32_t>(dictionaryWordResource.size() / 10);
 }
 
-std::string GameSystem::GetLevelAsUnicode() const { return GetStringNumberAsUnicode(std::to_string(currentLevel)); }
+std::string GameSystem::GetLevelAsUnicode() const {
+    return GetStringNumberAsUnicode(std::to_string(currentLevel));
+}
 
 std::string GameSystem::GetStringNumberAsUnicode(std::string_view number) {
     std::string out;
     for (char c : number)
-        if (c >= '0' && c <= '9') platform::text::AppendUtf8(out, U'\u17E0' + static_cast<char32_t>(c - '0'));
+        if (c >= '0' && c <= '9')
+            platform::text::AppendUtf8(out, U'\u17E0' + static_cast<char32_t>(c - '0'));
     return out;
 }
 
@@ -109,8 +120,10 @@ int GameSystem::MeasureForOrder(const std::string& word, bool khmer) const {
 void GameSystem::SortStableByLength(std::vector<WordWithHints>& list, bool khmer) const {
     std::vector<std::pair<int, std::size_t>> keys;
     keys.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(MeasureForOrder(list[i].word, khmer), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < list.size(); ++i)
+        keys.emplace_back(MeasureForOrder(list[i].word, khmer), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<WordWithHints> sorted;
     sorted.reserve(list.size());
     for (const auto& [length, i] : keys) sorted.push_back(std::move(list[i]));
@@ -129,7 +142,8 @@ void GameSystem::LoadAndGenerateWord(const std::string& levelIndex) {
     if (!found) {
         // The callers open the game scene right away: an empty set makes the round end at once
         // instead of playing another level's words under this number.
-        platform::Debug::Log("Level \"" + levelIndex + "\" is not in \"level-data\"; its word set is empty");
+        platform::Debug::Log("Level \"" + levelIndex +
+                             "\" is not in \"level-data\"; its word set is empty");
         words.clear();
         wordsWithHints.clear();
         return;
@@ -149,7 +163,8 @@ void GameSystem::LoadAndGenerateWord(std::int32_t levelIndex) {
         std::string key = "eg" + std::to_string(first + j);
         auto it = dictionaryWordResource.find(key);
         if (it == dictionaryWordResource.end()) {
-            platform::Debug::Log("English level " + std::to_string(levelIndex) + ": no dictionary entry \"" + key +
+            platform::Debug::Log("English level " + std::to_string(levelIndex) +
+                                 ": no dictionary entry \"" + key +
                                  "\"; the level has one word less");
             continue;
         }
@@ -166,7 +181,8 @@ std::vector<WordWithHints>& GameSystem::SortArrayByLength(std::vector<WordWithHi
     // An exchange sort that tells the log about every exchange; the loaders use the stable sort.
     for (std::size_t i = 0; i + 1 < list.size(); ++i)
         for (std::size_t j = 0; j + 1 < list.size() - i; ++j)
-            if (kroStringService->GetLength(list[j].word) > kroStringService->GetLength(list[j + 1].word)) {
+            if (kroStringService->GetLength(list[j].word) >
+                kroStringService->GetLength(list[j + 1].word)) {
                 platform::Debug::Log("Exchange " + list[j].word + " and " + list[j + 1].word);
                 std::swap(list[j], list[j + 1]);
             }
@@ -175,7 +191,8 @@ std::vector<WordWithHints>& GameSystem::SortArrayByLength(std::vector<WordWithHi
 
 void GameSystem::RemoveOldWord() {
     auto removeListed = [this](const std::string& fileName) {
-        for (const std::string& line : platform::text::SplitLines(kroStringService->LoadFile(fileName))) {
+        for (const std::string& line :
+             platform::text::SplitLines(kroStringService->LoadFile(fileName))) {
             auto it = std::find(words.begin(), words.end(), line);
             if (it != words.end()) words.erase(it);
         }
@@ -186,5 +203,6 @@ void GameSystem::RemoveOldWord() {
 
 void GameSystem::PlayClickSound() {
     if (!soundSource || !soundLoad) return;
-    if (auto* source = soundSource->GetComponent<platform::AudioSource>()) source->PlayOneShot(soundLoad);
+    if (auto* source = soundSource->GetComponent<platform::AudioSource>())
+        source->PlayOneShot(soundLoad);
 }

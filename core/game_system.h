@@ -19,7 +19,7 @@ class DUXFacebookService;
 class DUXServerParsingService;
 
 class GameSystem : public platform::Component {
-public:
+  public:
     GameSystem();
     ~GameSystem() override;
 
@@ -60,9 +60,10 @@ public:
 
     void OnDestroy() override;
 
-private:
+  private:
     void Initialize();
-    std::vector<Velunor::Types::WordWithHints>& SortArrayByLength(std::vector<Velunor::Types::WordWithHints>& list);
+    std::vector<Velunor::Types::WordWithHints>& SortArrayByLength(
+        std::vector<Velunor::Types::WordWithHints>& list);
     void RemoveOldWord();
     static std::vector<std::string> LoadKhmerSpecialChar();
     static std::vector<std::string> LoadKhmerCharacters();

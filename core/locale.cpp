@@ -24,6 +24,10 @@ void KRO_Locale::Set(Locale locale) {
     if (Ins) Ins->_locale = locale;
 }
 
-bool KRO_Locale::IsKm() { return Ins && Ins->_locale == Locale::KM; }
+bool KRO_Locale::IsKm() {
+    return Ins && Ins->_locale == Locale::KM;
+}
 
-std::string KRO_Locale::LocaleString() { return IsKm() ? "KM" : "EN"; }
+std::string KRO_Locale::LocaleString() {
+    return IsKm() ? "KM" : "EN";
+}

@@ -8,7 +8,7 @@
 enum class Locale { EN = 0, KM = 1 };
 
 class KRO_Locale : public platform::Component {
-public:
+  public:
     static KRO_Locale* Ins;
     Locale _locale = Locale::EN;
 

@@ -21,7 +21,8 @@ int KRO_StringService::GetLength(std::string_view word) const {
 }
 
 void KRO_StringService::SaveFile(const std::string& content, const std::string& fileName) const {
-    platform::WriteFileAtomic(platform::JoinPath(platform::PersistentDataPath(), fileName), content);
+    platform::WriteFileAtomic(platform::JoinPath(platform::PersistentDataPath(), fileName),
+                              content);
 }
 
 std::string KRO_StringService::LoadFile(const std::string& fileName) const {

@@ -7,7 +7,7 @@
 #include <vector>
 
 class KRO_StringService {
-public:
+  public:
     // The non-counting characters (the lines of "special_char"). Only entries of exactly one
     // UTF-16 code unit can ever match a character.
     const std::vector<std::string>& references() const { return references_; }
@@ -21,7 +21,7 @@ public:
     // The file's text, or the empty string when it is missing or unreadable.
     std::string LoadFile(const std::string& fileName) const;
 
-private:
+  private:
     std::vector<std::string> references_;
     // One bit per UTF-16 code unit: set when that unit is a non-counting character. Built once
     // per SetReferences, so measuring is one lookup per character.

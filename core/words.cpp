@@ -52,7 +52,8 @@ std::optional<KRO_LevelDataRef> KRO_LevelDataRef::Parse(std::string_view text, s
             // Numbers past INT64_MAX are held unsigned: reading them as int64 would wrap them.
             bool whole = l->is_number_integer() &&
                          (l->is_number_unsigned() ? l->get<std::uint64_t>() <= INT32_MAX
-                                                  : l->get<std::int64_t>() >= INT32_MIN && l->get<std::int64_t>() <= INT32_MAX);
+                                                  : l->get<std::int64_t>() >= INT32_MIN &&
+                                                        l->get<std::int64_t>() <= INT32_MAX);
             if (!whole) {
                 warn("level entry " + std::to_string(i) + " has no whole level number");
                 continue;
@@ -65,8 +66,10 @@ std::optional<KRO_LevelDataRef> KRO_LevelDataRef::Parse(std::string_view text, s
                 continue;
             }
             for (const json& word : *w) {
-                if (word.is_string()) level.words.push_back(word.get<std::string>());
-                else warn("level " + std::to_string(level.level) + ": a word is not a string");
+                if (word.is_string())
+                    level.words.push_back(word.get<std::string>());
+                else
+                    warn("level " + std::to_string(level.level) + ": a word is not a string");
             }
         }
         out.levels.push_back(std::move(level));
@@ -74,7 +77,8 @@ std::optional<KRO_LevelDataRef> KRO_LevelDataRef::Parse(std::string_view text, s
     return out;
 }
 
-std::optional<std::map<std::string, Word>> ParseWordDictionary(std::string_view text, std::string* error,
+std::optional<std::map<std::string, Word>> ParseWordDictionary(std::string_view text,
+                                                               std::string* error,
                                                                std::vector<std::string>* warnings) {
     auto parsed = ParseJson(text, error);
     if (!parsed) return std::nullopt;
@@ -89,10 +93,12 @@ std::optional<std::map<std::string, Word>> ParseWordDictionary(std::string_view 
         auto word = value.is_object() ? value.find("word") : value.end();
         if (!value.is_object() || word == value.end() || !word->is_string() ||
             (def != value.end() && !def->is_string())) {
-            if (warnings) warnings->push_back("entry \"" + key + "\" is not a word with a definition");
+            if (warnings)
+                warnings->push_back("entry \"" + key + "\" is not a word with a definition");
             continue;
         }
-        out[key] = Word{def != value.end() ? def->get<std::string>() : std::string(), word->get<std::string>()};
+        out[key] = Word{def != value.end() ? def->get<std::string>() : std::string(),
+                        word->get<std::string>()};
     }
     return out;
 }
@@ -123,6 +129,7 @@ void KRO_LevelDataShared::LoadData() {
         platform::Debug::Log("Resource \"level-data\" cannot be read: " + error);
         return;
     }
-    for (const auto& w : warnings) platform::Debug::Log("Resource \"level-data\": " + w + "; skipped");
+    for (const auto& w : warnings)
+        platform::Debug::Log("Resource \"level-data\": " + w + "; skipped");
     levels = std::move(parsed->levels);
 }

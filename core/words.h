@@ -49,18 +49,18 @@ struct KRO_LevelDataRef {
 // Parses "DataEn/WordList": one member per entry, each {"def": ..., "word": ...}. Not JSON, or
 // not an object at the top: nullopt with the reason in `error`. Entries of the wrong shape are
 // skipped and named in `warnings`.
-std::optional<std::map<std::string, Word>> ParseWordDictionary(std::string_view json, std::string* error,
-                                                               std::vector<std::string>* warnings = nullptr);
+std::optional<std::map<std::string, Word>> ParseWordDictionary(
+    std::string_view json, std::string* error, std::vector<std::string>* warnings = nullptr);
 
 // Holds the parsed "level-data" levels for the run.
 class KRO_LevelDataShared : public platform::Component {
-public:
+  public:
     static KRO_LevelDataShared* Ins;
     std::vector<KRO_LevelData> levels;
 
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     void LoadData();
 };

@@ -32,5 +32,6 @@ VELUNOR_FUZZ_TARGET(table) {
     Velunor::PieceCutter cutter(lines);
     for (const std::string& word : SampleWords()) fuzz::CheckWord(word, measure, cutter);
     // A table line can be a word too.
-    for (std::size_t i = 0; i < lines.size() && i < 8; ++i) fuzz::CheckWord(lines[i], measure, cutter);
+    for (std::size_t i = 0; i < lines.size() && i < 8; ++i)
+        fuzz::CheckWord(lines[i], measure, cutter);
 }

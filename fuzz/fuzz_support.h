@@ -36,14 +36,13 @@ inline void QuietLog() {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition) \
-    ((condition) ? (void)0 : ::fuzz::Fail(#condition, __FILE__, __LINE__))
+#define FUZZ_CHECK(condition) ((condition) ? (void)0 : ::fuzz::Fail(#condition, __FILE__, __LINE__))
 
-#define VELUNOR_FUZZ_TARGET(text)                                                             \
-    static void FuzzOne(std::string_view text);                                              \
-    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {      \
-        ::fuzz::QuietLog();                                                                  \
-        FuzzOne(std::string_view(reinterpret_cast<const char*>(data), size));                \
-        return 0;                                                                            \
-    }                                                                                        \
+#define VELUNOR_FUZZ_TARGET(text)                                                       \
+    static void FuzzOne(std::string_view text);                                         \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+        ::fuzz::QuietLog();                                                             \
+        FuzzOne(std::string_view(reinterpret_cast<const char*>(data), size));           \
+        return 0;                                                                       \
+    }                                                                                   \
     static void FuzzOne(std::string_view text)

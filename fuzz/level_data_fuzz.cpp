@@ -21,5 +21,6 @@ VELUNOR_FUZZ_TARGET(json) {
         return;
     }
     for (const KRO_LevelData& level : parsed->levels)
-        for (const std::string& word : level.words) fuzz::CheckWord(GameSystem::RemoveWhitespace(word), measure, cutter);
+        for (const std::string& word : level.words)
+            fuzz::CheckWord(GameSystem::RemoveWhitespace(word), measure, cutter);
 }

@@ -10,7 +10,8 @@
 namespace nrbf = platform::nrbf;
 
 VELUNOR_FUZZ_TARGET(text) {
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                        text.size());
 
     (void)nrbf::ReadByteArray(bytes);
     (void)nrbf::ReadTableList(bytes);

@@ -44,8 +44,9 @@ VELUNOR_FUZZ_TARGET(json) {
         FUZZ_CHECK(out.good());
     }
     PlayerPrefs::Reload();
-    const char* const keys[] = {"handBooster", "iceTimerBooster", "music_status", "sound_status",
-                                "SoundVolume", "CS_GameHighScore", "CS_Game_EnHighScore"};
+    const char* const keys[] = {"handBooster",        "iceTimerBooster", "music_status",
+                                "sound_status",       "SoundVolume",     "CS_GameHighScore",
+                                "CS_Game_EnHighScore"};
     std::vector<std::string> before;
     for (const char* key : keys) {
         if (!PlayerPrefs::HasKey(key)) continue;
@@ -54,7 +55,8 @@ VELUNOR_FUZZ_TARGET(json) {
         (void)PlayerPrefs::GetFloat(key);
     }
     const int boosters = PlayerPrefs::GetInt("handBooster");
-    PlayerPrefs::SetInt("handBooster", boosters == std::numeric_limits<int>::max() ? boosters : boosters + 1);
+    PlayerPrefs::SetInt("handBooster",
+                        boosters == std::numeric_limits<int>::max() ? boosters : boosters + 1);
     const bool saved = PlayerPrefs::Save();
     PlayerPrefs::Reload();
     (void)PlayerPrefs::GetInt("handBooster");

@@ -13,8 +13,8 @@ VELUNOR_FUZZ_TARGET(input) {
     (void)KRO_SharedGameData::FormatFloat(KRO_SharedGameData::GetHighScoreFrom(data));
 
     auto steps = KRO_SharedGameData::GenHashtableForStepInfoList(data);
-    FUZZ_CHECK(KRO_SharedGameData::GenHashtableForStepInfoList(KRO_SharedGameData::GenStringForStepInfoList(steps)) ==
-               steps);
+    FUZZ_CHECK(KRO_SharedGameData::GenHashtableForStepInfoList(
+                   KRO_SharedGameData::GenStringForStepInfoList(steps)) == steps);
     auto completed = KRO_SharedGameData::GenHashtableForCompletedInfoList(data);
     FUZZ_CHECK(KRO_SharedGameData::GenHashtableForCompletedInfoList(
                    KRO_SharedGameData::GenStringForCompletedInfoList(completed)) == completed);

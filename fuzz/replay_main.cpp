@@ -41,12 +41,14 @@ int main(int argc, char** argv) {
         if (required) arg.erase(0, 1);
         auto files = InputsOf(arg);
         if (required && files.empty()) {
-            std::fprintf(stderr, "%s: no inputs (a corpus must hold at least one file)\n", arg.c_str());
+            std::fprintf(stderr, "%s: no inputs (a corpus must hold at least one file)\n",
+                         arg.c_str());
             return 1;
         }
         for (const auto& file : files) {
             std::ifstream in(file, std::ios::binary);
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
             if (!in.good() && !in.eof()) {
                 std::fprintf(stderr, "%s: cannot be read\n", file.c_str());
                 return 1;

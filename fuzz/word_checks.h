@@ -25,9 +25,11 @@ inline std::vector<std::string> ShippedLines(const char* name) {
 // Measures and cuts `word` both ways. The pieces of a well-formed word join to the word again
 // (else a tile would show a broken glyph or a letter would be lost), and the measure never
 // counts more than the word's UTF-16 units.
-inline void CheckWord(std::string_view word, const KRO_StringService& measure, const Velunor::PieceCutter& cutter) {
+inline void CheckWord(std::string_view word, const KRO_StringService& measure,
+                      const Velunor::PieceCutter& cutter) {
     int length = measure.GetLength(word);
-    FUZZ_CHECK(length >= 0 && static_cast<std::size_t>(length) <= platform::text::Utf16Length(word));
+    FUZZ_CHECK(length >= 0 &&
+               static_cast<std::size_t>(length) <= platform::text::Utf16Length(word));
     bool wellFormed = platform::text::IsValidUtf8(word);
     for (bool khmer : {true, false}) {
         std::vector<std::string> pieces = cutter.Cut(word, khmer);

@@ -34,7 +34,9 @@ bool IsSafeFileName(const std::string& name) {
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-std::shared_ptr<const Picture> Shared(Picture picture) { return std::make_shared<const Picture>(std::move(picture)); }
+std::shared_ptr<const Picture> Shared(Picture picture) {
+    return std::make_shared<const Picture>(std::move(picture));
+}
 
 void SetPicture(platform::Image* target, std::shared_ptr<const Picture> picture) {
     if (target && picture) target->sprite = std::move(picture);
@@ -46,7 +48,9 @@ void SetPicture(platform::Image* target, std::shared_ptr<const Picture> picture)
 
 void DUXFacebookService::InitializeFacebook(std::function<void(bool)>) {}
 void DUXFacebookService::InitCallbackDelgate(std::function<void(bool)>) {}
-bool DUXFacebookService::ContainsPermission(const std::string&) const { return false; }
+bool DUXFacebookService::ContainsPermission(const std::string&) const {
+    return false;
+}
 void DUXFacebookService::PerformFacebookLogin(DUXFacebookDelegate) {}
 void DUXFacebookService::PerformFacebookLoginOnlyProfilePermission(DUXFacebookDelegate) {}
 void DUXFacebookService::PerformFacebookLogout(std::function<void()>) {}
@@ -54,7 +58,9 @@ void DUXFacebookService::PerformRequestUserFriendsPermission(DUXFacebookDelegate
 void DUXFacebookService::PerformRequestPublishPermission(DUXFacebookDelegate) {}
 void DUXFacebookService::GetNameInWebGL(std::function<void(std::string)>) {}
 void DUXFacebookService::GetName(std::function<void(std::string)>) {}
-void DUXFacebookService::GetName(std::function<void()>) { ShowHandle(); }
+void DUXFacebookService::GetName(std::function<void()>) {
+    ShowHandle();
+}
 void DUXFacebookService::PerformPostScore(int, DUXFacebookDelegate) {}
 
 void DUXFacebookService::ShowHandle() {
@@ -62,13 +68,16 @@ void DUXFacebookService::ShowHandle() {
     platform::BusyIndicator::StartAnimating();
 }
 
-void DUXFacebookService::HideHandle() { platform::BusyIndicator::StopAnimating(); }
+void DUXFacebookService::HideHandle() {
+    platform::BusyIndicator::StopAnimating();
+}
 
 // ---- addresses, names, the crop ----------------------------------------------------------------
 
 std::string DUXFacebookService::PictureUrl(const std::string& userId) {
     // The id comes from the server: encoded, it cannot change the path or add a query.
-    return OnlineSettings::PicturesBase() + platform::Http::UrlEncode(userId) + "/picture?type=large";
+    return OnlineSettings::PicturesBase() + platform::Http::UrlEncode(userId) +
+           "/picture?type=large";
 }
 
 std::string DUXFacebookService::ImportUrl(const std::string& key) {
@@ -85,12 +94,15 @@ std::string DUXFacebookService::ExportUrl(const std::string& name) {
     return key;
 }
 
-std::string DUXFacebookService::CacheFolder() { return platform::PersistentDataPath() + PROFILE_IMG_PATH; }
+std::string DUXFacebookService::CacheFolder() {
+    return platform::PersistentDataPath() + PROFILE_IMG_PATH;
+}
 
 Picture DUXFacebookService::CropImageInCircle(const Picture& source) {
     Picture out;
     const int s = std::min(source.width, source.height);
-    if (s <= 0 || source.rgba.size() != static_cast<std::size_t>(source.width) * source.height * 4) return out;
+    if (s <= 0 || source.rgba.size() != static_cast<std::size_t>(source.width) * source.height * 4)
+        return out;
     out.width = s;
     out.height = s;
     out.rgba.assign(static_cast<std::size_t>(s) * s * 4, 0);
@@ -116,7 +128,8 @@ Picture DUXFacebookService::CropImageInCircle(const Picture& source) {
         const int to = std::min(s - 1, centre + half);
         const std::size_t sourceRow = static_cast<std::size_t>(source.height - 1 - y);
         const std::size_t outRow = static_cast<std::size_t>(s - 1 - y);
-        std::memcpy(&out.rgba[(outRow * s + from) * 4], &source.rgba[(sourceRow * source.width + from) * 4],
+        std::memcpy(&out.rgba[(outRow * s + from) * 4],
+                    &source.rgba[(sourceRow * source.width + from) * 4],
                     static_cast<std::size_t>(to - from + 1) * 4);
     }
     return out;
@@ -127,7 +140,8 @@ Picture DUXFacebookService::CropImageInCircle(const Picture& source) {
 std::shared_ptr<const Picture> DUXFacebookService::LoadImage(const std::string& key) {
     const std::string name = ImportUrl(key);
     if (!IsSafeFileName(name)) {
-        Debug::Log("error load profile facebook : the cache name of \"" + key.substr(0, 64) + "\" is not usable");
+        Debug::Log("error load profile facebook : the cache name of \"" + key.substr(0, 64) +
+                   "\" is not usable");
         return nullptr;
     }
     const std::string path = CacheFolder() + name;
@@ -142,11 +156,13 @@ std::shared_ptr<const Picture> DUXFacebookService::LoadImage(const std::string& 
     // loader downloads again and writes over it.
     auto array = platform::nrbf::ReadByteArray(file.Bytes());
     if (!array) {
-        Debug::Log("error load profile facebook : " + name + " is not a picture file (" + array.GetError().Describe() + ")");
+        Debug::Log("error load profile facebook : " + name + " is not a picture file (" +
+                   array.GetError().Describe() + ")");
         return nullptr;
     }
     std::string error;
-    auto picture = platform::DecodeImage(array.Get(), &error, {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
+    auto picture = platform::DecodeImage(
+        array.Get(), &error, {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
     if (!picture) {
         Debug::Log("error load profile facebook : " + name + ": " + error);
         return nullptr;
@@ -157,7 +173,8 @@ std::shared_ptr<const Picture> DUXFacebookService::LoadImage(const std::string& 
 bool DUXFacebookService::SaveImage(const Picture& picture, const std::string& key) {
     const std::string name = ImportUrl(key);
     if (!IsSafeFileName(name)) {
-        Debug::Log("error save profile facebook : the cache name of \"" + key.substr(0, 64) + "\" is not usable");
+        Debug::Log("error save profile facebook : the cache name of \"" + key.substr(0, 64) +
+                   "\" is not usable");
         return false;
     }
     std::string error;
@@ -168,8 +185,9 @@ bool DUXFacebookService::SaveImage(const Picture& picture, const std::string& ke
     auto png = platform::EncodePng(picture);
     auto file = platform::nrbf::WriteByteArray(png);
     // Written beside and renamed over: a crash never leaves half a picture under the name.
-    if (!platform::WriteFileAtomic(CacheFolder() + name,
-                                   std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &error)) {
+    if (!platform::WriteFileAtomic(
+            CacheFolder() + name,
+            std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), &error)) {
         Debug::Log("error save profile facebook : " + error);
         return false;
     }
@@ -184,13 +202,15 @@ void DUXFacebookService::ClearProfilesImageCatch() {
 
 std::optional<Picture> DUXFacebookService::Decode(const std::string& bytes, std::string* error) {
     return platform::DecodeImage(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error,
-        {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                      bytes.size()),
+        error, {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
 }
 
 // ---- the loaders -------------------------------------------------------------------------------
 
-platform::Routine DUXFacebookService::LoadUserImageRoundWithCatch(std::string userId, platform::Image* profilePic) {
+platform::Routine DUXFacebookService::LoadUserImageRoundWithCatch(std::string userId,
+                                                                  platform::Image* profilePic) {
     const std::string key = "profileRound" + userId;
     Debug::Log("Loading image.....");
     std::shared_ptr<const Picture> shown = LoadImage(key);
@@ -227,7 +247,8 @@ platform::Routine DUXFacebookService::LoadUserImageRoundWithCatch(std::string us
     Debug::Log("Loading image.....completed");
 }
 
-platform::Routine DUXFacebookService::LoadUserImageWithCatch(std::string userId, platform::Image* profilePic) {
+platform::Routine DUXFacebookService::LoadUserImageWithCatch(std::string userId,
+                                                             platform::Image* profilePic) {
     const std::string key = "profile" + userId;
     std::shared_ptr<const Picture> shown = LoadImage(key);
     if (shown) {
@@ -252,15 +273,18 @@ platform::Routine DUXFacebookService::LoadUserImageWithCatch(std::string userId,
     SetPicture(profilePic, shown);
 }
 
-platform::Routine DUXFacebookService::LoadUserImage(std::string userId, platform::Image* profilePic) {
+platform::Routine DUXFacebookService::LoadUserImage(std::string userId,
+                                                    platform::Image* profilePic) {
     return LoadUncached(std::move(userId), profilePic, true);
 }
 
-platform::Routine DUXFacebookService::LoadUserImageNoRound(std::string userId, platform::Image* profilePic) {
+platform::Routine DUXFacebookService::LoadUserImageNoRound(std::string userId,
+                                                           platform::Image* profilePic) {
     return LoadUncached(std::move(userId), profilePic, false);
 }
 
-platform::Routine DUXFacebookService::LoadUncached(std::string userId, platform::Image* profilePic, bool round) {
+platform::Routine DUXFacebookService::LoadUncached(std::string userId, platform::Image* profilePic,
+                                                   bool round) {
     auto request = platform::Http::Get(PictureUrl(userId));
     co_await platform::WaitFor(request);
     // These loaders do not look at the download's outcome; what does not decode sets nothing.

@@ -23,14 +23,14 @@ class Image;
 }
 
 class DUXFacebookResult {
-public:
+  public:
     explicit DUXFacebookResult(bool result) : IsSuccessful(result) {}
     bool IsSuccessful;
 };
 using DUXFacebookDelegate = std::function<void(DUXFacebookResult)>;
 
 class DUXFacebookService {
-public:
+  public:
     static const std::string PUBLIC_PROFILE_PERMISSION;
     static const std::string EMAIL_PERMISSION;
     static const std::string USER_FRIENDS_PERMISSION;
@@ -89,7 +89,7 @@ public:
     // The largest picture a download may decode to (pixels per side).
     static constexpr int MAX_PICTURE_SIDE = 4096;
 
-private:
+  private:
     std::shared_ptr<const platform::Picture> LoadImage(const std::string& key);
     bool SaveImage(const platform::Picture& picture, const std::string& key);
     // The uncached loaders: download, decode and show, cropped to the circle when round.

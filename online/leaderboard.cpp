@@ -20,10 +20,11 @@ void KRO_LeaderboartController::Start() {
     GameSystem* context = GameSystem::Instance();
     if (!context->parsingService) return;
     std::weak_ptr<bool> alive = alive_;
-    context->parsingService->GetAllPlayers([this, alive](std::optional<std::vector<KRO_Player>> players) {
-        if (alive.expired()) return;
-        Fill(std::move(players));
-    });
+    context->parsingService->GetAllPlayers(
+        [this, alive](std::optional<std::vector<KRO_Player>> players) {
+            if (alive.expired()) return;
+            Fill(std::move(players));
+        });
 }
 
 std::string KRO_LeaderboartController::ShortName(const std::string& name) {
@@ -61,14 +62,17 @@ void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> play
     };
     const std::size_t n = players->size();
     std::vector<Ranked> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = {(*players)[i].medal, static_cast<std::uint32_t>(i)};
-    std::stable_sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) { return a.medal > b.medal; });
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = {(*players)[i].medal, static_cast<std::uint32_t>(i)};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.medal > b.medal; });
     for (const Ranked& ranked : order) Debug::Log(KRO_SharedGameData::FormatFloat(ranked.medal));
 
     GameSystem* context = GameSystem::Instance();
     for (std::size_t r = 1; r <= n && defaultItem && content; ++r) {
         KRO_Player& p = (*players)[order[r - 1].index];
-        platform::GameObject* row = r == 1 ? defaultItem : platform::GameObject::Instantiate(*defaultItem, content);
+        platform::GameObject* row =
+            r == 1 ? defaultItem : platform::GameObject::Instantiate(*defaultItem, content);
         row->SetParent(content);
         row->transform().localScale = {1, 1, 1};
         auto* item = row->GetComponent<KRO_LeaderboardItem>();
@@ -80,7 +84,8 @@ void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> play
         // A row without an id has no picture to fetch; it keeps the template's.
         if (!context->facebookService || !p.social_id || !item->profilePic) continue;
         if (auto* picture = item->profilePic->GetComponent<platform::Image>())
-            if (auto handle = StartRoutine(context->facebookService->LoadUserImageRoundWithCatch(*p.social_id, picture)))
+            if (auto handle = StartRoutine(
+                    context->facebookService->LoadUserImageRoundWithCatch(*p.social_id, picture)))
                 pictureLoads_.push_back(handle);
     }
     const float cellHeight = grid_ ? grid_->cellSize.y : 0;
@@ -120,7 +125,8 @@ void FacebookController::CheckLogin() {
         if (buttonLeaderboard) buttonLeaderboard->SetActive(false);
     }
     KRO_SharedGameData* progress = KRO_SharedGameData::sharedGameData;
-    if (txtNumMedal) txtNumMedal->SetText(KRO_SharedGameData::FormatFloat(progress ? progress->totalMedal : 0));
+    if (txtNumMedal)
+        txtNumMedal->SetText(KRO_SharedGameData::FormatFloat(progress ? progress->totalMedal : 0));
 }
 
 void FacebookController::LoginCompletedCallBack() {
@@ -128,4 +134,6 @@ void FacebookController::LoginCompletedCallBack() {
     if (buttonFacebook) buttonFacebook->SetActive(false);
 }
 
-void FacebookController::LoginFailCallBack() { Debug::Log("Login Fail! try again"); }
+void FacebookController::LoginFailCallBack() {
+    Debug::Log("Login Fail! try again");
+}

@@ -20,7 +20,7 @@ class Label;
 }  // namespace platform
 
 class KRO_LeaderboardItem : public platform::Component {
-public:
+  public:
     VELUNOR_CLONEABLE(KRO_LeaderboardItem)
 
     platform::GameObject* profilePic = nullptr;
@@ -41,7 +41,7 @@ public:
 };
 
 class KRO_LeaderboartController : public platform::Component {
-public:
+  public:
     platform::GameObject* content = nullptr;
     platform::GameObject* defaultItem = nullptr;
 
@@ -62,7 +62,7 @@ public:
     bool listArrived() const { return listArrived_; }
     bool PicturesLoading() const;
 
-private:
+  private:
     platform::GridLayout* grid_ = nullptr;
     bool filled_ = false;
     bool listArrived_ = false;
@@ -72,7 +72,7 @@ private:
 };
 
 class FacebookController : public platform::Component {
-public:
+  public:
     platform::Label* txtNumMedal = nullptr;
     platform::GameObject* buttonFacebook = nullptr;
     platform::GameObject* buttonLeaderboard = nullptr;
@@ -82,7 +82,7 @@ public:
     void ShowLeaderboard();
     void HideLeaderboard();
 
-private:
+  private:
     void CheckLogin();
     void LoginCompletedCallBack();
     void LoginFailCallBack();

@@ -29,16 +29,19 @@ const Loaded& FromResource() {
         if (!text) return l;
         auto json = nlohmann::json::parse(*text, nullptr, false);
         if (!json.is_object()) {
-            platform::Debug::Log("Resource \"online\" is not a JSON object; the default addresses are used");
+            platform::Debug::Log(
+                "Resource \"online\" is not a JSON object; the default addresses are used");
             return l;
         }
         auto take = [&](const char* key, std::string& into) {
             auto it = json.find(key);
             if (it == json.end()) return;
             std::string why;
-            if (!it->is_string() || !OnlineSettings::IsUsableAddress(it->get<std::string>(), &why)) {
-                platform::Debug::Log(std::string("Resource \"online\": \"") + key + "\" is not a usable address" +
-                                     (why.empty() ? "" : " (" + why + ")") + "; the default is used");
+            if (!it->is_string() ||
+                !OnlineSettings::IsUsableAddress(it->get<std::string>(), &why)) {
+                platform::Debug::Log(
+                    std::string("Resource \"online\": \"") + key + "\" is not a usable address" +
+                    (why.empty() ? "" : " (" + why + ")") + "; the default is used");
                 return;
             }
             into = it->get<std::string>();
@@ -67,7 +70,8 @@ bool OnlineSettings::IsUsableAddress(const std::string& address, std::string* wh
     if (rest.empty() || rest.front() == '/') return fail("it names no host");
     for (unsigned char c : address)
         if (c <= 0x20 || c == 0x7F) return fail("it holds white space or control characters");
-    if (address.find_first_of("?#") != std::string::npos) return fail("it holds a query or fragment");
+    if (address.find_first_of("?#") != std::string::npos)
+        return fail("it holds a query or fragment");
     return true;
 }
 
@@ -89,5 +93,9 @@ std::string OnlineSettings::PicturesBase() {
     return NormalisedPictures(PicturesOverride() ? *PicturesOverride() : FromResource().pictures);
 }
 
-void OnlineSettings::SetServerBase(std::optional<std::string> base) { ServerOverride() = std::move(base); }
-void OnlineSettings::SetPicturesBase(std::optional<std::string> base) { PicturesOverride() = std::move(base); }
+void OnlineSettings::SetServerBase(std::optional<std::string> base) {
+    ServerOverride() = std::move(base);
+}
+void OnlineSettings::SetPicturesBase(std::optional<std::string> base) {
+    PicturesOverride() = std::move(base);
+}

@@ -7,7 +7,7 @@
 #include <string>
 
 class OnlineSettings {
-public:
+  public:
     static constexpr const char* DEFAULT_SERVER = "http://127.0.0.1:8470";
     static constexpr const char* DEFAULT_PICTURES = "http://127.0.0.1:8470/graph/";
 

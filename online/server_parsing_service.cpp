@@ -34,7 +34,7 @@ const Json* Member(const Json& object, const char* key) {
 // skipped). Anything else stops it, and the list is read through the tree instead, so that both
 // ways give the same players.
 class PlayerListReader {
-public:
+  public:
     std::vector<KRO_Player> players;
     std::size_t skipped = 0;
 
@@ -48,7 +48,9 @@ public:
     bool number_integer(Json::number_integer_t value) { return Value(std::to_string(value)); }
     bool number_unsigned(Json::number_unsigned_t value) { return Value(std::to_string(value)); }
     // A fraction is written back in the tree's own number form: left to the tree.
-    bool number_float(Json::number_float_t, const Json::string_t&) { return depth_ == IN_LIST && Skip(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) {
+        return depth_ == IN_LIST && Skip();
+    }
     bool string(Json::string_t& value) { return Value(std::move(value)); }
     bool binary(Json::binary_t&) { return false; }
 
@@ -71,7 +73,10 @@ public:
         return true;
     }
     bool key(Json::string_t& key) {
-        slot_ = key == "social_id" ? &social_id_ : key == "name" ? &name_ : key == "data" ? &data_ : nullptr;
+        slot_ = key == "social_id" ? &social_id_
+                : key == "name"    ? &name_
+                : key == "data"    ? &data_
+                                   : nullptr;
         return true;
     }
     bool end_object() {
@@ -79,9 +84,11 @@ public:
         depth_ = IN_LIST;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
 
-private:
+  private:
     enum Depth { OUTSIDE, IN_LIST, IN_PLAYER, DONE };
 
     bool Skip() {
@@ -105,7 +112,9 @@ private:
 
 KRO_Player::KRO_Player(std::optional<std::string> social_id_, std::optional<std::string> name_,
                        const std::optional<std::string>& data)
-    : social_id(std::move(social_id_)), name(std::move(name_)), medal(KRO_SharedGameData::GetMedalFrom(data)) {
+    : social_id(std::move(social_id_)),
+      name(std::move(name_)),
+      medal(KRO_SharedGameData::GetMedalFrom(data)) {
     // "nan" or "inf" would make the leaderboard's sort meaningless.
     if (!std::isfinite(medal)) medal = 0;
 }
@@ -115,9 +124,9 @@ DUXServerParsingService::DUXServerParsingService()
       URL_GET_ALL_PLAYERS(OnlineSettings::ServerBase() + PATH_ALL_PLAYERS),
       URL_GET_PLAYER_RANK(OnlineSettings::ServerBase() + PATH_ALL_PLAYERS) {}
 
-std::shared_ptr<platform::HttpRequest> DUXServerParsingService::POST(const std::string& url,
-                                                                     const std::optional<platform::HttpForm>& fields,
-                                                                     ReplyCallback onComplete) {
+std::shared_ptr<platform::HttpRequest> DUXServerParsingService::POST(
+    const std::string& url, const std::optional<platform::HttpForm>& fields,
+    ReplyCallback onComplete) {
     if (!platform::Network::IsReachable()) {
         if (onComplete) onComplete(std::nullopt);
         return nullptr;
@@ -127,8 +136,8 @@ std::shared_ptr<platform::HttpRequest> DUXServerParsingService::POST(const std::
     return request;
 }
 
-platform::Routine DUXServerParsingService::WaitForRequest(std::shared_ptr<platform::HttpRequest> request,
-                                                          ReplyCallback onComplete) {
+platform::Routine DUXServerParsingService::WaitForRequest(
+    std::shared_ptr<platform::HttpRequest> request, ReplyCallback onComplete) {
     if (!platform::Network::IsReachable()) {
         if (onComplete) onComplete(std::nullopt);
         co_return;
@@ -143,67 +152,75 @@ platform::Routine DUXServerParsingService::WaitForRequest(std::shared_ptr<platfo
     }
 }
 
-void DUXServerParsingService::PushPlayerData(const std::string& player_id, const std::string& completed_info,
+void DUXServerParsingService::PushPlayerData(const std::string& player_id,
+                                             const std::string& completed_info,
                                              PushCallback onComplete) {
-    platform::HttpForm fields{{"social_id", player_id}, {"data", completed_info}, {"method", "update"}};
-    POST(URL_GET_USERS, fields, [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
-        if (!onComplete) return;
-        onComplete(reply && !reply->empty());
-        Debug::Log("Result: " + reply.value_or(""));
-    });
+    platform::HttpForm fields{
+        {"social_id", player_id}, {"data", completed_info}, {"method", "update"}};
+    POST(URL_GET_USERS, fields,
+         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
+             if (!onComplete) return;
+             onComplete(reply && !reply->empty());
+             Debug::Log("Result: " + reply.value_or(""));
+         });
 }
 
 void DUXServerParsingService::GetPlayerData(const std::string& player_id, const std::string& name,
                                             DataCallback onComplete) {
     platform::HttpForm fields{{"social_id", player_id}, {"name", name}, {"method", "login"}};
-    POST(URL_GET_USERS, fields, [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
-        if (!onComplete) return;
-        if (!reply || reply->empty()) {
-            Debug::Log("Result: " + reply.value_or(""));
-            onComplete(std::nullopt);
-            return;
-        }
-        Json json = Json::parse(*reply, nullptr, false);
-        if (json.is_discarded()) {
-            Debug::Log("login reply is not JSON");
-            onComplete(std::nullopt);
-            return;
-        }
-        Debug::Log("code: " + TextOf(Member(json, "code")).value_or(""));
-        const Json* outer = Member(json, "data");
-        std::string data = outer ? TextOf(Member(*outer, "data")).value_or("") : "";
-        Debug::Log("data: " + data);
-        onComplete(data);
-    });
+    POST(URL_GET_USERS, fields,
+         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
+             if (!onComplete) return;
+             if (!reply || reply->empty()) {
+                 Debug::Log("Result: " + reply.value_or(""));
+                 onComplete(std::nullopt);
+                 return;
+             }
+             Json json = Json::parse(*reply, nullptr, false);
+             if (json.is_discarded()) {
+                 Debug::Log("login reply is not JSON");
+                 onComplete(std::nullopt);
+                 return;
+             }
+             Debug::Log("code: " + TextOf(Member(json, "code")).value_or(""));
+             const Json* outer = Member(json, "data");
+             std::string data = outer ? TextOf(Member(*outer, "data")).value_or("") : "";
+             Debug::Log("data: " + data);
+             onComplete(data);
+         });
 }
 
 void DUXServerParsingService::GetPlayerRank(const std::string& player_id, RankCallback onComplete) {
     platform::HttpForm fields{{"user_id", player_id}, {"method", "getUserGlobalRankMatchingId"}};
-    POST(URL_GET_PLAYER_RANK, fields, [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
-        if (!onComplete) return;
-        if (!reply || reply->empty()) {
-            onComplete(std::nullopt);
-            return;
-        }
-        // The reply is read, but the game takes nothing from it and the callback is not called.
-        Json json = Json::parse(*reply, nullptr, false);
-        if (json.is_discarded()) Debug::Log("rank reply is not JSON");
-    });
+    POST(URL_GET_PLAYER_RANK, fields,
+         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
+             if (!onComplete) return;
+             if (!reply || reply->empty()) {
+                 onComplete(std::nullopt);
+                 return;
+             }
+             // The reply is read, but the game takes nothing from it and the callback is not
+             // called.
+             Json json = Json::parse(*reply, nullptr, false);
+             if (json.is_discarded()) Debug::Log("rank reply is not JSON");
+         });
 }
 
 void DUXServerParsingService::GetAllPlayers(PlayersCallback onComplete) {
-    POST(URL_GET_ALL_PLAYERS, std::nullopt, [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
-        if (!onComplete) return;
-        if (!reply || reply->empty()) {
-            Debug::Log("Result: " + reply.value_or(""));
-            onComplete(std::nullopt);
-            return;
-        }
-        onComplete(ParsePlayers(*reply));
-    });
+    POST(URL_GET_ALL_PLAYERS, std::nullopt,
+         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
+             if (!onComplete) return;
+             if (!reply || reply->empty()) {
+                 Debug::Log("Result: " + reply.value_or(""));
+                 onComplete(std::nullopt);
+                 return;
+             }
+             onComplete(ParsePlayers(*reply));
+         });
 }
 
-std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(const std::string& reply) {
+std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(
+    const std::string& reply) {
     std::vector<KRO_Player> players;
     std::size_t skipped = 0;
     PlayerListReader reader(reply.size());
@@ -214,7 +231,8 @@ std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(con
         Json json = Json::parse(reply, nullptr, false);
         if (!json.is_array()) {
             // Callers treat an absent list as a failed request.
-            Debug::Log(json.is_discarded() ? "player list reply is not JSON" : "player list reply is not a JSON array");
+            Debug::Log(json.is_discarded() ? "player list reply is not JSON"
+                                           : "player list reply is not a JSON array");
             return std::nullopt;
         }
         players.reserve(json.size());
@@ -223,12 +241,14 @@ std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(con
                 ++skipped;
                 continue;
             }
-            players.emplace_back(TextOf(Member(element, "social_id")), TextOf(Member(element, "name")),
-                                 TextOf(Member(element, "data")));
+            players.emplace_back(TextOf(Member(element, "social_id")),
+                                 TextOf(Member(element, "name")), TextOf(Member(element, "data")));
         }
     }
     for (const KRO_Player& p : players) Debug::Log("Name: " + p.name.value_or(""));
-    if (skipped) Debug::Log("player list: " + std::to_string(skipped) + " elements are not player objects; skipped");
+    if (skipped)
+        Debug::Log("player list: " + std::to_string(skipped) +
+                   " elements are not player objects; skipped");
     // The reply is that JSON text already; writing the tree out again would double the cost of
     // a long list.
     Debug::Log(reply);

@@ -19,7 +19,7 @@
 
 // One player of the server's list.
 class KRO_Player {
-public:
+  public:
     KRO_Player(std::optional<std::string> social_id, std::optional<std::string> name,
                const std::optional<std::string>& data);
 
@@ -29,7 +29,7 @@ public:
 };
 
 class DUXServerParsingService : public platform::Component {
-public:
+  public:
     using ReplyCallback = std::function<void(std::optional<std::string>)>;
     using PushCallback = std::function<void(bool)>;
     using DataCallback = std::function<void(std::optional<std::string>)>;
@@ -44,8 +44,10 @@ public:
     const std::string URL_GET_ALL_PLAYERS;
     const std::string URL_GET_PLAYER_RANK;
 
-    void PushPlayerData(const std::string& player_id, const std::string& completed_info, PushCallback onComplete);
-    void GetPlayerData(const std::string& player_id, const std::string& name, DataCallback onComplete);
+    void PushPlayerData(const std::string& player_id, const std::string& completed_info,
+                        PushCallback onComplete);
+    void GetPlayerData(const std::string& player_id, const std::string& name,
+                       DataCallback onComplete);
     void GetPlayerRank(const std::string& player_id, RankCallback onComplete);
     void GetAllPlayers(PlayersCallback onComplete);
 
@@ -53,9 +55,11 @@ public:
     // array (GetAllPlayers' reply handler, also measured on its own).
     static std::optional<std::vector<KRO_Player>> ParsePlayers(const std::string& reply);
 
-private:
+  private:
     // A GET when `fields` is absent. Returns the request, or none when nothing was sent.
-    std::shared_ptr<platform::HttpRequest> POST(const std::string& url, const std::optional<platform::HttpForm>& fields,
+    std::shared_ptr<platform::HttpRequest> POST(const std::string& url,
+                                                const std::optional<platform::HttpForm>& fields,
                                                 ReplyCallback onComplete);
-    platform::Routine WaitForRequest(std::shared_ptr<platform::HttpRequest> request, ReplyCallback onComplete);
+    platform::Routine WaitForRequest(std::shared_ptr<platform::HttpRequest> request,
+                                     ReplyCallback onComplete);
 };

@@ -122,14 +122,30 @@ class JsonPrinter {
 
     void Plain(const nrbf::Value& v, int depth) {
         switch (v.GetKind()) {
-            case nrbf::Kind::Null: out_ << "null"; break;
-            case nrbf::Kind::Bool: out_ << (*v.As<bool>() ? "true" : "false"); break;
-            case nrbf::Kind::Int32: out_ << *v.As<std::int32_t>(); break;
-            case nrbf::Kind::Int64: out_ << *v.As<std::int64_t>(); break;
-            case nrbf::Kind::Float: Real(*v.As<float>()); break;
-            case nrbf::Kind::Double: Real(*v.As<double>()); break;
-            case nrbf::Kind::String: Text(*v.As<std::string>()); break;
-            case nrbf::Kind::Table: TableBody(*v.As<nrbf::Table>(), depth); break;
+            case nrbf::Kind::Null:
+                out_ << "null";
+                break;
+            case nrbf::Kind::Bool:
+                out_ << (*v.As<bool>() ? "true" : "false");
+                break;
+            case nrbf::Kind::Int32:
+                out_ << *v.As<std::int32_t>();
+                break;
+            case nrbf::Kind::Int64:
+                out_ << *v.As<std::int64_t>();
+                break;
+            case nrbf::Kind::Float:
+                Real(*v.As<float>());
+                break;
+            case nrbf::Kind::Double:
+                Real(*v.As<double>());
+                break;
+            case nrbf::Kind::String:
+                Text(*v.As<std::string>());
+                break;
+            case nrbf::Kind::Table:
+                TableBody(*v.As<nrbf::Table>(), depth);
+                break;
             case nrbf::Kind::List: {
                 const auto& items = v.As<nrbf::List>()->items;
                 Sequence(items.size(), depth, [&](std::size_t i, int d) { Typed(items[i], d); });
@@ -138,11 +154,14 @@ class JsonPrinter {
             case nrbf::Kind::Bytes: {
                 const auto& bytes = *v.As<nrbf::Bytes>();
                 out_ << "[";
-                for (std::size_t i = 0; i < bytes.size(); ++i) out_ << (i ? ", " : "") << int{bytes[i]};
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    out_ << (i ? ", " : "") << int{bytes[i]};
                 out_ << "]";
                 break;
             }
-            case nrbf::Kind::Object: TableBody(v.As<nrbf::Object>()->members, depth); break;
+            case nrbf::Kind::Object:
+                TableBody(v.As<nrbf::Object>()->members, depth);
+                break;
         }
     }
 

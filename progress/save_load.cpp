@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <span>
 #include <set>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -108,7 +108,8 @@ auto ReadFile(const std::string& path, Decode decode, OnDamage onDamage)
         "Saved file " + path + " cannot be read (" + decoded.GetError().Describe() + ")";
     if (playerFile) {
         std::string error;
-        if (auto aside = platform::SetAsideDamagedFile(path, &error, SaveLoad::damagedFileClock())) {
+        if (auto aside =
+                platform::SetAsideDamagedFile(path, &error, SaveLoad::damagedFileClock())) {
             line += "; kept as " + *aside + ", starting empty";
         } else {
             HeldBack().insert(path);

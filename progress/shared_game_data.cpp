@@ -22,7 +22,9 @@ constexpr const char* KEY_HIGH_SCORE = "high_score";
 constexpr const char* KEY_TOTAL_MEDAL = "total_medal";
 constexpr const char* KEY_LEVEL_UNLOCK_INDEX = "level_unlock_index";
 
-std::string ProgressFileName() { return "data_dictionary_" + KRO_Locale::LocaleString(); }
+std::string ProgressFileName() {
+    return "data_dictionary_" + KRO_Locale::LocaleString();
+}
 
 // Splits at every `sep`, keeping empty pieces.
 std::vector<std::string> Split(const std::string& text, char sep) {
@@ -64,17 +66,23 @@ std::optional<std::int32_t> ParseInt(const std::string& text) {
 std::string ValueText(const platform::nrbf::Value& v) {
     using platform::nrbf::Kind;
     switch (v.GetKind()) {
-        case Kind::Int32: return std::to_string(*v.As<std::int32_t>());
-        case Kind::Int64: return std::to_string(*v.As<std::int64_t>());
-        case Kind::Float: return KRO_SharedGameData::FormatFloat(*v.As<float>());
+        case Kind::Int32:
+            return std::to_string(*v.As<std::int32_t>());
+        case Kind::Int64:
+            return std::to_string(*v.As<std::int64_t>());
+        case Kind::Float:
+            return KRO_SharedGameData::FormatFloat(*v.As<float>());
         case Kind::Double: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.15G", *v.As<double>());
             return buf;
         }
-        case Kind::Bool: return *v.As<bool>() ? "True" : "False";
-        case Kind::String: return *v.As<std::string>();
-        default: return {};
+        case Kind::Bool:
+            return *v.As<bool>() ? "True" : "False";
+        case Kind::String:
+            return *v.As<std::string>();
+        default:
+            return {};
     }
 }
 
@@ -89,7 +97,8 @@ float InRange(const char* key, float value) {
     float valid = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, MAX_STORED_COUNT);
     if (valid != value) {
         platform::Debug::Log(std::string("Progress file value \"") + key + "\" of " +
-                             KRO_SharedGameData::FormatFloat(value) + " is out of range; it reads as " +
+                             KRO_SharedGameData::FormatFloat(value) +
+                             " is out of range; it reads as " +
                              KRO_SharedGameData::FormatFloat(valid));
     }
     return valid;
@@ -158,13 +167,19 @@ void KRO_SharedGameData::SetIceTimerBooster(int value) {
 }
 
 bool KRO_SharedGameData::IsMusicOn() const {
-    return !platform::PlayerPrefs::HasKey("music_status") || platform::PlayerPrefs::GetInt("music_status") == 1;
+    return !platform::PlayerPrefs::HasKey("music_status") ||
+           platform::PlayerPrefs::GetInt("music_status") == 1;
 }
-void KRO_SharedGameData::SetIsMusicOn(bool on) { platform::PlayerPrefs::SetInt("music_status", on ? 1 : 0); }
+void KRO_SharedGameData::SetIsMusicOn(bool on) {
+    platform::PlayerPrefs::SetInt("music_status", on ? 1 : 0);
+}
 bool KRO_SharedGameData::IsSoundOn() const {
-    return !platform::PlayerPrefs::HasKey("sound_status") || platform::PlayerPrefs::GetInt("sound_status") == 1;
+    return !platform::PlayerPrefs::HasKey("sound_status") ||
+           platform::PlayerPrefs::GetInt("sound_status") == 1;
 }
-void KRO_SharedGameData::SetIsSoundOn(bool on) { platform::PlayerPrefs::SetInt("sound_status", on ? 1 : 0); }
+void KRO_SharedGameData::SetIsSoundOn(bool on) {
+    platform::PlayerPrefs::SetInt("sound_status", on ? 1 : 0);
+}
 
 // ---- record strings -------------------------------------------------------------------------
 
@@ -189,7 +204,8 @@ std::string KRO_SharedGameData::FormatFloat(float value) {
 }
 
 std::string KRO_SharedGameData::GenStringFromData() const {
-    return FormatFloat(highScore) + "|" + FormatFloat(totalMedal) + "|" + std::to_string(levelUnlockIndex);
+    return FormatFloat(highScore) + "|" + FormatFloat(totalMedal) + "|" +
+           std::to_string(levelUnlockIndex);
 }
 
 float KRO_SharedGameData::GetHighScoreFrom(const std::string& data) {
@@ -212,7 +228,8 @@ std::int32_t KRO_SharedGameData::GetLevelUnlockIndexFrom(const std::string& data
     return ParseInt(pieces[2]).value_or(1);
 }
 
-std::string KRO_SharedGameData::GenStringForStepInfoList(const std::map<std::string, std::int32_t>& table) {
+std::string KRO_SharedGameData::GenStringForStepInfoList(
+    const std::map<std::string, std::int32_t>& table) {
     std::string out;
     for (const auto& [key, value] : table) {
         std::string entry = key + "|" + std::to_string(value);
@@ -221,7 +238,8 @@ std::string KRO_SharedGameData::GenStringForStepInfoList(const std::map<std::str
     return out;
 }
 
-std::string KRO_SharedGameData::GenStringForCompletedInfoList(const std::map<std::string, bool>& table) {
+std::string KRO_SharedGameData::GenStringForCompletedInfoList(
+    const std::map<std::string, bool>& table) {
     std::string out;
     for (const auto& [key, value] : table) {
         std::string entry = key + "|" + (value ? "1" : "0");
@@ -230,7 +248,8 @@ std::string KRO_SharedGameData::GenStringForCompletedInfoList(const std::map<std
     return out;
 }
 
-std::map<std::string, std::int32_t> KRO_SharedGameData::GenHashtableForStepInfoList(const std::string& stringData) {
+std::map<std::string, std::int32_t> KRO_SharedGameData::GenHashtableForStepInfoList(
+    const std::string& stringData) {
     std::map<std::string, std::int32_t> table;
     if (stringData.empty()) return table;  // what the writer makes of an empty table
     for (const std::string& piece : Split(stringData, '*')) {
@@ -243,7 +262,8 @@ std::map<std::string, std::int32_t> KRO_SharedGameData::GenHashtableForStepInfoL
     return table;
 }
 
-std::map<std::string, bool> KRO_SharedGameData::GenHashtableForCompletedInfoList(const std::string& stringData) {
+std::map<std::string, bool> KRO_SharedGameData::GenHashtableForCompletedInfoList(
+    const std::string& stringData) {
     std::map<std::string, bool> table;
     if (stringData.empty()) return table;
     for (const std::string& piece : Split(stringData, '*')) {

@@ -11,7 +11,7 @@
 #include "platform/engine/component.h"
 
 class KRO_SharedGameData : public platform::Component {
-public:
+  public:
     static KRO_SharedGameData* sharedGameData;
 
     float highScore = 0;
@@ -48,14 +48,16 @@ public:
     // Per-level lists: "key|value*key|value".
     static std::string GenStringForStepInfoList(const std::map<std::string, std::int32_t>& table);
     static std::string GenStringForCompletedInfoList(const std::map<std::string, bool>& table);
-    static std::map<std::string, std::int32_t> GenHashtableForStepInfoList(const std::string& stringData);
-    static std::map<std::string, bool> GenHashtableForCompletedInfoList(const std::string& stringData);
+    static std::map<std::string, std::int32_t> GenHashtableForStepInfoList(
+        const std::string& stringData);
+    static std::map<std::string, bool> GenHashtableForCompletedInfoList(
+        const std::string& stringData);
     static std::int32_t CalculateScore(const std::map<std::string, bool>& list);
 
     // The float text of record strings: up to seven significant digits, "." as separator.
     static std::string FormatFloat(float value);
 
-private:
+  private:
     int handBooster = 0;
     int iceTimerBooster = 0;
 };

@@ -57,17 +57,21 @@ std::string VLNWords::CleanString(const std::string& input, char16_t newChar) co
     return Tools::CleanString(input, newChar, Tools::Flavour::VLNWords);
 }
 
-std::string VLNWords::CleanStringOa(const std::string& input) const { return Tools::CleanStringOa(input); }
+std::string VLNWords::CleanStringOa(const std::string& input) const {
+    return Tools::CleanStringOa(input);
+}
 
 std::string VLNWords::ReplaceAt(const std::string& input, std::int32_t at, char16_t newChar) const {
     return Tools::ReplaceAt(input, at, newChar);
 }
 
 std::string VLNWords::LoadWordListText() const {
-    if (platform::FileExists(platform::JoinPath(platform::PersistentDataPath(), "total_list.txt"))) {
+    if (platform::FileExists(
+            platform::JoinPath(platform::PersistentDataPath(), "total_list.txt"))) {
         KRO_StringService local;
-        const KRO_StringService& service =
-            gameController && gameController->kroStringService ? *gameController->kroStringService : local;
+        const KRO_StringService& service = gameController && gameController->kroStringService
+                                               ? *gameController->kroStringService
+                                               : local;
         return service.LoadFile("total_list.txt");
     }
     if (auto limon = platform::Resources::LoadText("limon")) return *limon;
@@ -85,7 +89,8 @@ void VLNWords::LoadAndGenerateWord(std::int32_t numWord) {
     std::string text = LoadWordListText();
     if (text.empty()) return;
     std::vector<std::string> lines = platform::text::SplitLines(text);
-    std::size_t count = numWord <= 0 ? lines.size() : std::min(lines.size(), static_cast<std::size_t>(numWord));
+    std::size_t count =
+        numWord <= 0 ? lines.size() : std::min(lines.size(), static_cast<std::size_t>(numWord));
     words.clear();
     for (std::size_t i = 0; i < count; ++i) words.push_back(platform::text::Trim(lines[i]));
     platform::Debug::Log("Word length : " + std::to_string(words.size()));

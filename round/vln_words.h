@@ -34,7 +34,7 @@ class VLNWords : public platform::Component {
     void LoadAndGenerateWord();
     void LoadAndGenerateWord(std::int32_t numWord);
 
-private:
+  private:
     std::string LoadWordListText() const;
 };
 

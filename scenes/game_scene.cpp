@@ -223,10 +223,11 @@ GameObject* ButtonNode(const std::string& name, GameObject* parent, Vec3 at, Vec
 }
 
 // A square button with an icon and, under it, a small caption.
-GameObject* IconButton(const std::string& name, GameObject* parent, Vec3 at, float size, const char* glyph,
-                       const std::string& caption, platform::FontRole font, Color color,
-                       std::function<void()> onClick) {
-    GameObject* o = ButtonNode(name, parent, at, {size, size}, caption, font, color, std::move(onClick));
+GameObject* IconButton(const std::string& name, GameObject* parent, Vec3 at, float size,
+                       const char* glyph, const std::string& caption, platform::FontRole font,
+                       Color color, std::function<void()> onClick) {
+    GameObject* o =
+        ButtonNode(name, parent, at, {size, size}, caption, font, color, std::move(onClick));
     Color ink = style::TextOn(color);
     if (caption.empty()) {
         o->FindChild("Label")->SetActive(false);
@@ -278,7 +279,8 @@ GameObject* VideoOfferPanel(const std::string& name, GameObject* canvas, const S
 
 // A card under a panel's content, so the board does not show through behind its texts.
 void PanelCard(GameObject* panel, float y, float height) {
-    AddImage(Node("Card", panel, {0, y, 0}, {1040, height}), CARD, platform::Image::Shape::RoundedRect, false);
+    AddImage(Node("Card", panel, {0, y, 0}, {1040, height}), CARD,
+             platform::Image::Shape::RoundedRect, false);
 }
 
 // A panel button that leaves the round through the scene loader, with the click sound. Once one
@@ -335,10 +337,11 @@ void BuildRound(const SceneTexts& t) {
             platform::AnimationClip::Tween::Pop);
     GameObject* medal = Node("MedalIcon", canvas, {290, 860, 0}, {110, 110});
     AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
-    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui, style::TextOn(ACCENT));
+    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui,
+              style::TextOn(ACCENT));
     // Like the pause key: nothing to pause once the round has ended.
-    GameObject* pause = IconButton("ButtonPause", canvas, {450, 860, 0}, 110, style::icon::PAUSE, "",
-                                   platform::FontRole::Ui, BUTTON_CLOSE, [controller] {
+    GameObject* pause = IconButton("ButtonPause", canvas, {450, 860, 0}, 110, style::icon::PAUSE,
+                                   "", platform::FontRole::Ui, BUTTON_CLOSE, [controller] {
                                        if (!controller->isGameOver) controller->Pause(true);
                                    });
     menus::AddClickSound(pause, sound);
@@ -360,9 +363,9 @@ void BuildRound(const SceneTexts& t) {
             platform::AnimationClip::Tween::Pop);
 
     // The gift offer sits next to the countdown, where the player looks.
-    GameObject* gift =
-        IconButton("ButtonGift", canvas, {330, 560, 0}, 150, style::icon::GIFT, "", platform::FontRole::Ui,
-                   ACCENT, [controller] { controller->ShowVideoCanvasForGift(); });
+    GameObject* gift = IconButton("ButtonGift", canvas, {330, 560, 0}, 150, style::icon::GIFT, "",
+                                  platform::FontRole::Ui, ACCENT,
+                                  [controller] { controller->ShowVideoCanvasForGift(); });
     menus::AddClickSound(gift, sound);
     gift->SetActive(false);
 
@@ -394,7 +397,8 @@ void BuildRound(const SceneTexts& t) {
     auto* tileLetter = letter->AddComponent<KRO_Letter>();
     // Every tile's text on one baseline: the line box of the face, not the ink, fills the tile.
     LabelNode("Text", letter, {0, 5, 0}, {CELL - 8, CELL - 14}, "",
-              style::FontSizeForLine(CELL - 14, t.wordFont, t.khmer ? 84 : 76), t.wordFont, TILE_TEXT);
+              style::FontSizeForLine(CELL - 14, t.wordFont, t.khmer ? 84 : 76), t.wordFont,
+              TILE_TEXT);
     GameObject* hand = Node("Hand", letter, {45, -45, 0}, {70, 70});
     tileLetter->imageHand = AddImage(hand, {1, 1, 1, 1}, platform::Image::Shape::Circle, false);
     hand->SetActive(false);
@@ -415,21 +419,22 @@ void BuildRound(const SceneTexts& t) {
     auto countBadge = [](GameObject* button, bool hand) {
         GameObject* badge = Node("CountBadge", button, {85, 85, 0}, {76, 76});
         AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
-        LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36, platform::FontRole::Ui, style::TextOn(ACCENT))
+        LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36, platform::FontRole::Ui,
+                  style::TextOn(ACCENT))
             ->AddComponent<BoosterCountLabel>()
             ->hand = hand;
     };
-    GameObject* joker = IconButton("ButtonJoker", canvas, {left, row, 0}, 220, style::icon::HAND, t.handCaption,
-                                   t.uiFont, BUTTON, nullptr);
+    GameObject* joker = IconButton("ButtonJoker", canvas, {left, row, 0}, 220, style::icon::HAND,
+                                   t.handCaption, t.uiFont, BUTTON, nullptr);
     countBadge(joker, true);
-    GameObject* freeze = IconButton("ButtonPauseTimer", canvas, {left + step, row, 0}, 220, style::icon::ICE,
-                                    t.iceCaption, t.uiFont, BUTTON, nullptr);
+    GameObject* freeze = IconButton("ButtonPauseTimer", canvas, {left + step, row, 0}, 220,
+                                    style::icon::ICE, t.iceCaption, t.uiFont, BUTTON, nullptr);
     countBadge(freeze, false);
-    IconButton("ButtonHint", canvas, {left + 2 * step, row, 0}, 220, style::icon::HINT, t.hint, t.uiFont, BUTTON,
-               nullptr);
+    IconButton("ButtonHint", canvas, {left + 2 * step, row, 0}, 220, style::icon::HINT, t.hint,
+               t.uiFont, BUTTON, nullptr);
     if (!t.khmer)
-        IconButton("ButtonAnswer", canvas, {left + 3 * step, row, 0}, 220, style::icon::ANSWER, t.answer,
-                   t.uiFont, BUTTON, nullptr);
+        IconButton("ButtonAnswer", canvas, {left + 3 * step, row, 0}, 220, style::icon::ANSWER,
+                   t.answer, t.uiFont, BUTTON, nullptr);
 
     // The ice effect, cloned where the countdown is when a freeze ends.
     GameObject* iceEffect = Node("IceExplosion", canvas, {0, 620, 0}, {420, 420});
@@ -447,8 +452,8 @@ void BuildRound(const SceneTexts& t) {
     GameObject* startCanvas = Panel("StartCanvas", canvas, true);
     PanelCard(startCanvas, 50, 700);
     LabelNode("Title", startCanvas, {0, 200, 0}, {900, 200}, t.start, 64, t.uiFont);
-    GameObject* start = IconButton("ButtonStart", startCanvas, {0, -100, 0}, 200, style::icon::PLAY, "",
-                                   platform::FontRole::Ui, ACCENT, [controller, startCanvas] {
+    GameObject* start = IconButton("ButtonStart", startCanvas, {0, -100, 0}, 200, style::icon::PLAY,
+                                   "", platform::FontRole::Ui, ACCENT, [controller, startCanvas] {
                                        startCanvas->SetActive(false);
                                        controller->Unpause();
                                    });

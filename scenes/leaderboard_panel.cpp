@@ -22,7 +22,7 @@ constexpr float ROW_HEIGHT = 140;
 // Keeps the list's scroll limits in line with the height the leaderboard gives its content:
 // the first row at the top of the view, scrolling down to the last one.
 class LeaderboardScrollFit : public platform::Component {
-public:
+  public:
     platform::ScrollRect* scroll = nullptr;
 
     void LateUpdate() override {
@@ -37,7 +37,7 @@ public:
         scroll->content->transform().localPosition.y = top;
     }
 
-private:
+  private:
     float fittedHeight_ = -1;
 };
 
@@ -57,21 +57,24 @@ GameObject* TemplateRow(GameObject* content) {
     AddImage(item->medal, ACCENT, platform::Image::Shape::Circle, false);
     item->txtNumMedal = LabelNode("MedalCount", row, {370, 0, 0}, {120, 100}, "", 48, FontRole::Ui)
                             ->GetComponent<platform::Label>();
-    item->txtTotalScore = LabelNode("TotalScore", row, {370, -45, 0}, {120, 40}, "", 28, FontRole::Ui)
-                              ->GetComponent<platform::Label>();
+    item->txtTotalScore =
+        LabelNode("TotalScore", row, {370, -45, 0}, {120, 40}, "", 28, FontRole::Ui)
+            ->GetComponent<platform::Label>();
     return row;
 }
 
 }  // namespace
 
-GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const LeaderboardTexts& texts, FontRole font) {
+GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const LeaderboardTexts& texts,
+                        FontRole font) {
     auto* facebook = canvas->AddComponent<FacebookController>();
 
     // The panel covers the whole menu, as the round's panels do: taps and keys reach only its
     // own buttons while it is open.
     GameObject* board = Node("LeaderboardPanel", canvas, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
     AddImage(board, style::PANEL_SHADE);
-    AddImage(Node("Card", board, {0, 0, 0}, {980, 1500}), CARD, platform::Image::Shape::RoundedRect, false);
+    AddImage(Node("Card", board, {0, 0, 0}, {980, 1500}), CARD, platform::Image::Shape::RoundedRect,
+             false);
     LabelNode("Title", board, {0, 650, 0}, {900, 120}, texts.title, 64, font, ACCENT);
 
     // The player's own medal count.
@@ -98,18 +101,19 @@ GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const Leade
     controller->content = content;
     controller->defaultItem = TemplateRow(content);
 
-    GameObject* close = ButtonNode("CloseButton", board, {0, -650, 0}, {300, 130}, texts.close, 48, font,
-                                   BUTTON_QUIET, [facebook] { facebook->HideLeaderboard(); });
+    GameObject* close = ButtonNode("CloseButton", board, {0, -650, 0}, {300, 130}, texts.close, 48,
+                                   font, BUTTON_QUIET, [facebook] { facebook->HideLeaderboard(); });
     AddClickSound(close, soundSource);
     board->SetActive(false);
     facebook->canvasLeaderboard = board;
 
-    GameObject* open = ButtonNode("LeaderboardButton", canvas, {-220, -760, 0}, {400, 140}, texts.title, 44, font,
-                                  BUTTON_QUIET, [facebook] { facebook->ShowLeaderboard(); });
+    GameObject* open =
+        ButtonNode("LeaderboardButton", canvas, {-220, -760, 0}, {400, 140}, texts.title, 44, font,
+                   BUTTON_QUIET, [facebook] { facebook->ShowLeaderboard(); });
     AddClickSound(open, soundSource);
     facebook->buttonLeaderboard = open;
-    GameObject* login = ButtonNode("LoginButton", canvas, {220, -760, 0}, {400, 140}, texts.login, 44, font,
-                                   BUTTON_QUIET, [facebook] { facebook->Login(); });
+    GameObject* login = ButtonNode("LoginButton", canvas, {220, -760, 0}, {400, 140}, texts.login,
+                                   44, font, BUTTON_QUIET, [facebook] { facebook->Login(); });
     AddClickSound(login, soundSource);
     facebook->buttonFacebook = login;
 

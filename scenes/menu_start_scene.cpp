@@ -1,6 +1,6 @@
 // "CS_StartMenu": the Khmer start menu. Two screens: the main menu (play, sound and music
-// toggles, stage, medals, boosters and the leaderboard) and the level map (60 levels in chapters of 18 on a strip
-// of pages that snaps to whole pages, a back button and the booster badges).
+// toggles, stage, medals, boosters and the leaderboard) and the level map (60 levels in chapters of
+// 18 on a strip of pages that snaps to whole pages, a back button and the booster badges).
 
 #include <algorithm>
 #include <string>

@@ -41,7 +41,8 @@ class ToggleLook : public platform::Component {
             label->SetText(on ? iconOn : iconOff);
             label->color.a = alpha;
         }
-        if (auto* caption = gameObject()->FindChild("Text")) caption->GetComponent<platform::Label>()->color.a = alpha;
+        if (auto* caption = gameObject()->FindChild("Text"))
+            caption->GetComponent<platform::Label>()->color.a = alpha;
     }
 };
 
@@ -58,9 +59,10 @@ const MenuSounds& GetMenuSounds() {
         const float beat = 0.3f;
         std::vector<SynthNote> notes;
         for (auto [hz, beats] : std::vector<std::pair<float, float>>{
-                 {C, 1}, {E, 1}, {G, 1}, {A, 1}, {G, 1}, {E, 1}, {D, 2}, {E, 1}, {G, 1}, {A, 1},
-                 {G, 1}, {E, 1}, {D, 1}, {C, 2}, {LOW_A, 1}, {C, 1}, {D, 1}, {E, 1}, {D, 1}, {C, 1},
-                 {LOW_G, 2}, {LOW_A, 1}, {C, 1}, {D, 1}, {E, 1}, {G, 1}, {E, 1}, {C, 2}})
+                 {C, 1},     {E, 1}, {G, 1}, {A, 1}, {G, 1}, {E, 1}, {D, 2},
+                 {E, 1},     {G, 1}, {A, 1}, {G, 1}, {E, 1}, {D, 1}, {C, 2},
+                 {LOW_A, 1}, {C, 1}, {D, 1}, {E, 1}, {D, 1}, {C, 1}, {LOW_G, 2},
+                 {LOW_A, 1}, {C, 1}, {D, 1}, {E, 1}, {G, 1}, {E, 1}, {C, 2}})
             notes.push_back({hz, hz, beats * beat});
         s.tune = SynthClip("MenuTune", notes, SynthWave::Sine, 0.25f);
         return s;
@@ -134,13 +136,16 @@ void AddClickSound(GameObject* button, GameObject* soundSource) {
 GameObject* MenuScreen() {
     GameObject* canvas = Node("CanvasMenu", nullptr, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
     AddImage(canvas, BACKGROUND, platform::Image::Shape::Rect, false);
-    LabelNode("Title", canvas, {0, 640, 0}, {900, 220}, "Velunor", 140, platform::FontRole::Ui, ACCENT);
-    GameObject* stage = LabelNode("StageLabel", canvas, {0, 400, 0}, {600, 100}, "", 64, platform::FontRole::Ui);
+    LabelNode("Title", canvas, {0, 640, 0}, {900, 220}, "Velunor", 140, platform::FontRole::Ui,
+              ACCENT);
+    GameObject* stage =
+        LabelNode("StageLabel", canvas, {0, 400, 0}, {600, 100}, "", 64, platform::FontRole::Ui);
     canvas->AddComponent<KRO_Stage>()->txtNumStage = stage->GetComponent<platform::Label>();
     GameObject* medalIcon = Node("MedalIcon", canvas, {-70, 270, 0}, {90, 90});
     AddImage(medalIcon, ACCENT, platform::Image::Shape::Circle, false);
     style::IconNode(medalIcon, style::icon::MEDAL, {0, 0, 0}, 48, style::TextOn(ACCENT));
-    GameObject* medal = LabelNode("MedalLabel", canvas, {60, 270, 0}, {200, 100}, "", 64, platform::FontRole::Ui);
+    GameObject* medal =
+        LabelNode("MedalLabel", canvas, {60, 270, 0}, {200, 100}, "", 64, platform::FontRole::Ui);
     canvas->AddComponent<KRO_Medal>()->txtNumMedal = medal->GetComponent<platform::Label>();
     return canvas;
 }
@@ -204,8 +209,8 @@ GameObject* BoosterBadge(Booster kind, const std::string& name, GameObject* pare
         AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
     else
         AddImage(badge, {0.55f, 0.85f, 1.0f, 1}, platform::Image::Shape::Star, false);
-    style::IconNode(badge, kind == Booster::Hand ? style::icon::HAND : style::icon::ICE, {0, 0, 0}, size * 0.45f,
-                    TEXT_DARK);
+    style::IconNode(badge, kind == Booster::Hand ? style::icon::HAND : style::icon::ICE, {0, 0, 0},
+                    size * 0.45f, TEXT_DARK);
 
     const float corner = size * 0.38f, dot = size * 0.45f;
     GameObject* plus = Node("PlusSign", badge, {corner, corner, 0}, {dot, dot});

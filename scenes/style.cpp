@@ -14,15 +14,20 @@
 namespace style {
 namespace {
 
-float Linear(float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float Luminance(Color c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+float Linear(float c) {
+    return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float Luminance(Color c) {
+    return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
+}
 
 bool IsPanelName(const std::string& name) {
     auto endsWith = [&](const char* tail) {
         std::string t(tail);
         return name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
     };
-    return endsWith("Panel") || endsWith("Canvas") || (name.rfind("Canvas", 0) == 0 && name != "Canvas");
+    return endsWith("Panel") || endsWith("Canvas") ||
+           (name.rfind("Canvas", 0) == 0 && name != "Canvas");
 }
 
 }  // namespace
@@ -38,10 +43,12 @@ float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred)
     return std::min(preferred, std::floor(boxHeight / box));
 }
 
-Color TextOn(Color face) { return Contrast(TEXT, face) >= Contrast(TEXT_DARK, face) ? TEXT : TEXT_DARK; }
+Color TextOn(Color face) {
+    return Contrast(TEXT, face) >= Contrast(TEXT_DARK, face) ? TEXT : TEXT_DARK;
+}
 
-platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, platform::Vec3 at, float size,
-                               Color color) {
+platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, platform::Vec3 at,
+                               float size, Color color) {
     platform::GameObject* o = platform::GameObject::Create("Icon", parent);
     o->transform().localPosition = at;
     o->transform().size = {size * 1.2f, size * 1.2f};
@@ -53,14 +60,17 @@ platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, 
     return o;
 }
 
-void TileLook::RemapReferences(const platform::CloneMap& map) { map.Remap(face); }
+void TileLook::RemapReferences(const platform::CloneMap& map) {
+    map.Remap(face);
+}
 
 void TileLook::Update() {
     platform::GameObject* tile = gameObject();
     auto* edge = tile->GetComponent<platform::Image>();
     auto* animation = tile->GetComponent<platform::Animation>();
     auto* letter = tile->GetComponent<KRO_Letter>();
-    const std::string clip = animation && animation->isPlaying() ? animation->currentClip() : std::string();
+    const std::string clip =
+        animation && animation->isPlaying() ? animation->currentClip() : std::string();
 
     Color faceColor = TILE_FACE, edgeColor = TILE_EDGE;
     if (clip == "LetterCorrect") {
@@ -108,7 +118,8 @@ platform::OverlayStyle Overlay() {
 std::string ScreenName(const platform::Engine& engine) {
     std::string panel;
     for (platform::GameObject* o : engine.AllObjects())
-        if (o->activeInHierarchy() && !o->isDestroyed() && IsPanelName(o->name())) panel = o->name();
+        if (o->activeInHierarchy() && !o->isDestroyed() && IsPanelName(o->name()))
+            panel = o->name();
     std::string name = engine.activeScene().name;
     if (!panel.empty()) name += "-" + panel;
     if (platform::AdMobSimulation::ShownAd())

@@ -88,8 +88,8 @@ inline constexpr const char* CLOCK = "\uf017";
 }  // namespace icon
 
 // An icon label as a child "Icon" of `parent`, `size` canvas units high.
-platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, platform::Vec3 at, float size,
-                               Color color = TEXT);
+platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, platform::Vec3 at,
+                               float size, Color color = TEXT);
 
 // Keeps a tile's look in step with its state: the select clip, the correct clip, a revealed
 // (joker) piece. The tile's own image is its edge; `face` sits on it, a little raised.

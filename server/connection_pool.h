@@ -8,17 +8,18 @@
 
 template <class Connection>
 class ConnectionPool {
-public:
+  public:
     class Lease {
-    public:
-        Lease(ConnectionPool& pool, std::unique_ptr<Connection> c) : pool_(pool), c_(std::move(c)) {}
+      public:
+        Lease(ConnectionPool& pool, std::unique_ptr<Connection> c)
+            : pool_(pool), c_(std::move(c)) {}
         ~Lease() { pool_.Return(std::move(c_)); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Connection& operator*() { return *c_; }
         Connection* operator->() { return c_.get(); }
 
-    private:
+      private:
         ConnectionPool& pool_;
         std::unique_ptr<Connection> c_;
     };
@@ -36,7 +37,7 @@ public:
         return Lease(*this, std::move(c));
     }
 
-private:
+  private:
     void Return(std::unique_ptr<Connection> c) {
         {
             std::lock_guard lock(mutex_);

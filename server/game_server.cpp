@@ -9,8 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/image/image_codec.h"
 #include "server/identicon.h"
@@ -25,7 +25,9 @@ constexpr const char* PATH_PLAYERS = "/games/mirrowen/api/get_all_players.php";
 // Forms are a few short fields; anything much larger is refused unread.
 constexpr std::size_t MAX_REQUEST_BYTES = 16 * 1024;
 
-std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 void Reply(httplib::Response& res, int status, const Json& body) {
     res.status = status;
@@ -41,7 +43,9 @@ void StorageFailed(httplib::Response& res, const std::string& error) {
     Refuse(res, 500, "the server cannot reach its storage");
 }
 
-Json PlayerJson(const PlayerRecord& p) { return Json{{"social_id", p.social_id}, {"name", p.name}, {"data", p.data}}; }
+Json PlayerJson(const PlayerRecord& p) {
+    return Json{{"social_id", p.social_id}, {"name", p.name}, {"data", p.data}};
+}
 
 }  // namespace
 
@@ -55,7 +59,9 @@ struct GameServer::Impl {
 
     Impl(PlayerStore& s, GameServerOptions o) : store(s), options(o) {
         const int threads = options.threads > 0 ? options.threads : 1;
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        http.new_task_queue = [threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
         http.set_payload_max_length(MAX_REQUEST_BYTES);
         http.set_read_timeout(5, 0);
         http.set_write_timeout(5, 0);
@@ -72,16 +78,22 @@ struct GameServer::Impl {
             listeningSocket = sock;
         });
 
-        http.Post(PATH_LOGIN, [this](const httplib::Request& req, httplib::Response& res) { LoginOrUpdate(req, res); });
-        http.Get(PATH_PLAYERS, [this](const httplib::Request&, httplib::Response& res) { List(res); });
-        http.Post(PATH_PLAYERS, [this](const httplib::Request& req, httplib::Response& res) { RankOf(req, res); });
-        http.Get(R"(/graph/(.+)/picture)", [](const httplib::Request& req, httplib::Response& res) { Picture(req, res); });
+        http.Post(PATH_LOGIN, [this](const httplib::Request& req, httplib::Response& res) {
+            LoginOrUpdate(req, res);
+        });
+        http.Get(PATH_PLAYERS,
+                 [this](const httplib::Request&, httplib::Response& res) { List(res); });
+        http.Post(PATH_PLAYERS, [this](const httplib::Request& req, httplib::Response& res) {
+            RankOf(req, res);
+        });
+        http.Get(R"(/graph/(.+)/picture)",
+                 [](const httplib::Request& req, httplib::Response& res) { Picture(req, res); });
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-            if (res.body.empty()) Refuse(res, res.status, res.status == 404 ? "no such path" : "refused");
+            if (res.body.empty())
+                Refuse(res, res.status, res.status == 404 ? "no such path" : "refused");
         });
-        http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            Refuse(res, 500, "internal error");
-        });
+        http.set_exception_handler([](const httplib::Request&, httplib::Response& res,
+                                      std::exception_ptr) { Refuse(res, 500, "internal error"); });
     }
 
     void LoginOrUpdate(const httplib::Request& req, httplib::Response& res) {
@@ -100,9 +112,12 @@ struct GameServer::Impl {
             const std::string data = req.get_param_value("data");
             if (!IsValidRecord(data, &why)) return Refuse(res, 400, why);
             switch (store.Update(id, data, RecordMedal(data), RecordScore(data), &error)) {
-                case PlayerStore::UpdateResult::Stored: return Reply(res, 200, Json{{"code", 200}});
-                case PlayerStore::UpdateResult::UnknownPlayer: return Refuse(res, 404, "no player with this social_id");
-                case PlayerStore::UpdateResult::Failed: return StorageFailed(res, error);
+                case PlayerStore::UpdateResult::Stored:
+                    return Reply(res, 200, Json{{"code", 200}});
+                case PlayerStore::UpdateResult::UnknownPlayer:
+                    return Refuse(res, 404, "no player with this social_id");
+                case PlayerStore::UpdateResult::Failed:
+                    return StorageFailed(res, error);
             }
         }
         Refuse(res, 400, "method must be login or update");
@@ -138,10 +153,14 @@ struct GameServer::Impl {
         if (!IsValidSocialId(id, &why)) return Refuse(res, 400, why);
         const std::string type = req.has_param("type") ? req.get_param_value("type") : "large";
         int size = 0;
-        if (type == "small") size = 50;
-        else if (type == "normal") size = 100;
-        else if (type == "large") size = 200;
-        else return Refuse(res, 400, "type must be small, normal or large");
+        if (type == "small")
+            size = 50;
+        else if (type == "normal")
+            size = 100;
+        else if (type == "large")
+            size = 200;
+        else
+            return Refuse(res, 400, "type must be small, normal or large");
         platform::Picture picture = Identicon(id, size);
         if (req.get_param_value("format") == "jpeg") {
             auto bytes = platform::EncodeJpeg(picture);
@@ -155,10 +174,13 @@ struct GameServer::Impl {
 
 GameServer::GameServer(PlayerStore& store, GameServerOptions options)
     : impl_(std::make_unique<Impl>(store, options)) {}
-GameServer::~GameServer() { Stop(); }
+GameServer::~GameServer() {
+    Stop();
+}
 
 int GameServer::Bind(const std::string& host, int port, std::string* error) {
-    int bound = port == 0 ? impl_->http.bind_to_any_port(host) : (impl_->http.bind_to_port(host, port) ? port : -1);
+    int bound = port == 0 ? impl_->http.bind_to_any_port(host)
+                          : (impl_->http.bind_to_port(host, port) ? port : -1);
     if (bound <= 0) {
         if (error) *error = "cannot listen on " + host + ":" + std::to_string(port);
         return -1;
@@ -185,13 +207,16 @@ void GameServer::Stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
-bool GameServer::running() const { return impl_->http.is_running(); }
+bool GameServer::running() const {
+    return impl_->http.is_running();
+}
 
 bool ParseListenAddress(const std::string& text, std::string* host, int* port) {
     std::string h, p;
     if (!text.empty() && text.front() == '[') {
         auto close = text.find(']');
-        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            return false;
         h = text.substr(1, close - 1);
         p = text.substr(close + 2);
     } else {
@@ -202,7 +227,8 @@ bool ParseListenAddress(const std::string& text, std::string* host, int* port) {
         if (h.find(':') != std::string::npos) return false;
     }
     if (h.empty()) h = "127.0.0.1";
-    if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     int n = std::stoi(p);
     if (n > 65535) return false;
     *host = h;

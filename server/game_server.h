@@ -6,11 +6,13 @@
 //   int port = server.Bind("127.0.0.1", 0, &error);   // 0: any free port
 //   server.Serve();                                    // until Stop(), from any thread
 //
-//   POST login.php            method=login  social_id name      -> {"code":200,"data":{…,"data":"1|2|3"}}
+//   POST login.php            method=login  social_id name      ->
+//   {"code":200,"data":{…,"data":"1|2|3"}}
 //                             method=update social_id data      -> {"code":200}
-//   GET  get_all_players.php                                    -> [{"social_id","name","data"}, …] best first
-//   POST get_all_players.php  method=getUserGlobalRankMatchingId user_id -> {"code":200,"rank":N,…}
-//   GET  /graph/<id>/picture?type=small|normal|large[&format=jpeg]   -> a PNG (or JPEG) identicon
+//   GET  get_all_players.php                                    -> [{"social_id","name","data"}, …]
+//   best first POST get_all_players.php  method=getUserGlobalRankMatchingId user_id ->
+//   {"code":200,"rank":N,…} GET  /graph/<id>/picture?type=small|normal|large[&format=jpeg]   -> a
+//   PNG (or JPEG) identicon
 //
 // Bad input is answered with 400 and {"code":400,"message":why}; an unknown player with 404.
 
@@ -21,12 +23,12 @@
 #include "server/player_store.h"
 
 struct GameServerOptions {
-    std::size_t maxPlayers = 100;   // the longest player list the server sends
-    int threads = 64;               // connections served at once
+    std::size_t maxPlayers = 100;  // the longest player list the server sends
+    int threads = 64;              // connections served at once
 };
 
 class GameServer {
-public:
+  public:
     GameServer(PlayerStore& store, GameServerOptions options);
     ~GameServer();
     GameServer(const GameServer&) = delete;
@@ -39,7 +41,7 @@ public:
     void Stop();
     bool running() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -28,7 +28,7 @@ struct PlayerRank {
 };
 
 class PlayerStore {
-public:
+  public:
     virtual ~PlayerStore() = default;
 
     // Finds the player or creates it (with the record "0|0|1"), sets its name, gives the record.
@@ -36,12 +36,14 @@ public:
                                               std::string* error) = 0;
     enum class UpdateResult { Stored, UnknownPlayer, Failed };
     // Stores the record string of a known player; `medal` and `score` are read from it.
-    virtual UpdateResult Update(const std::string& socialId, const std::string& data, double medal, double score,
-                                std::string* error) = 0;
+    virtual UpdateResult Update(const std::string& socialId, const std::string& data, double medal,
+                                double score, std::string* error) = 0;
     // The best `limit` players, best first.
-    virtual std::optional<std::vector<PlayerRecord>> Best(std::size_t limit, std::string* error) = 0;
+    virtual std::optional<std::vector<PlayerRecord>> Best(std::size_t limit,
+                                                          std::string* error) = 0;
     // The player's place in the whole list; an inner nullopt for an unknown player.
-    virtual std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId, std::string* error) = 0;
+    virtual std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId,
+                                                          std::string* error) = 0;
     // Adds or replaces players in one transaction (seeding).
     virtual bool Put(const std::vector<PlayerRecord>& players, std::string* error) = 0;
     virtual std::optional<long long> Count(std::string* error) = 0;
@@ -49,6 +51,9 @@ public:
 
 // "sqlite:PATH" or a PostgreSQL connection URI ("postgresql://…" or "postgres://…").
 // `connections` is the size of the pool.
-std::unique_ptr<PlayerStore> OpenPlayerStore(const std::string& db, std::string* error, int connections = 8);
-std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string* error, int connections);
-std::unique_ptr<PlayerStore> OpenPostgresStore(const std::string& uri, std::string* error, int connections);
+std::unique_ptr<PlayerStore> OpenPlayerStore(const std::string& db, std::string* error,
+                                             int connections = 8);
+std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string* error,
+                                             int connections);
+std::unique_ptr<PlayerStore> OpenPostgresStore(const std::string& uri, std::string* error,
+                                               int connections);

@@ -35,19 +35,25 @@ const Prepared STATEMENTS[] = {
      "INSERT INTO players (social_id, name, data, medal, score) VALUES ($1, $2, '0|0|1', 0, 0) "
      "ON CONFLICT (social_id) DO UPDATE SET name = EXCLUDED.name RETURNING social_id, name, data",
      2},
-    {"update", "UPDATE players SET data = $2, medal = $3::float8, score = $4::float8 WHERE social_id = $1", 4},
+    {"update",
+     "UPDATE players SET data = $2, medal = $3::float8, score = $4::float8 WHERE social_id = $1",
+     4},
     {"best",
-     "SELECT social_id, name, data FROM players ORDER BY medal DESC, score DESC, social_id COLLATE \"C\" "
+     "SELECT social_id, name, data FROM players ORDER BY medal DESC, score DESC, social_id COLLATE "
+     "\"C\" "
      "LIMIT $1::bigint",
      1},
     {"find", "SELECT social_id, name, data, medal, score FROM players WHERE social_id = $1", 1},
     {"rank",
-     "SELECT COUNT(*) FROM players WHERE medal > $1::float8 OR (medal = $1::float8 AND score > $2::float8) "
+     "SELECT COUNT(*) FROM players WHERE medal > $1::float8 OR (medal = $1::float8 AND score > "
+     "$2::float8) "
      "OR (medal = $1::float8 AND score = $2::float8 AND social_id COLLATE \"C\" < $3)",
      3},
     {"put",
-     "INSERT INTO players (social_id, name, data, medal, score) VALUES ($1, $2, $3, $4::float8, $5::float8) "
-     "ON CONFLICT (social_id) DO UPDATE SET name = EXCLUDED.name, data = EXCLUDED.data, medal = EXCLUDED.medal, "
+     "INSERT INTO players (social_id, name, data, medal, score) VALUES ($1, $2, $3, $4::float8, "
+     "$5::float8) "
+     "ON CONFLICT (social_id) DO UPDATE SET name = EXCLUDED.name, data = EXCLUDED.data, medal = "
+     "EXCLUDED.medal, "
      "score = EXCLUDED.score",
      5},
     {"count", "SELECT COUNT(*) FROM players", 0},
@@ -65,7 +71,9 @@ struct Result {
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
     ExecStatusType status() const { return r ? PQresultStatus(r) : PGRES_FATAL_ERROR; }
-    std::string Text(int row, int column) const { return std::string(PQgetvalue(r, row, column), PQgetlength(r, row, column)); }
+    std::string Text(int row, int column) const {
+        return std::string(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+    }
 };
 
 std::string Number(double value) {
@@ -75,7 +83,7 @@ std::string Number(double value) {
 }
 
 class PostgresStore final : public PlayerStore {
-public:
+  public:
     bool Open(const std::string& uri, int connections, std::string* error) {
         for (int i = 0; i < connections; ++i) {
             auto c = std::make_unique<Connection>();
@@ -95,15 +103,17 @@ public:
         return true;
     }
 
-    std::optional<PlayerRecord> Login(const std::string& socialId, const std::string& name, std::string* error) override {
+    std::optional<PlayerRecord> Login(const std::string& socialId, const std::string& name,
+                                      std::string* error) override {
         auto c = pool_.Take();
         Result r = Exec(*c, "login", {socialId.c_str(), name.c_str()});
-        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1) return Failed<PlayerRecord>(*c, error);
+        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+            return Failed<PlayerRecord>(*c, error);
         return PlayerRecord{r.Text(0, 0), r.Text(0, 1), r.Text(0, 2)};
     }
 
-    UpdateResult Update(const std::string& socialId, const std::string& data, double medal, double score,
-                        std::string* error) override {
+    UpdateResult Update(const std::string& socialId, const std::string& data, double medal,
+                        double score, std::string* error) override {
         auto c = pool_.Take();
         std::string m = Number(medal), s = Number(score);
         Result r = Exec(*c, "update", {socialId.c_str(), data.c_str(), m.c_str(), s.c_str()});
@@ -111,7 +121,8 @@ public:
             SetError(*c, error);
             return UpdateResult::Failed;
         }
-        return std::atoll(PQcmdTuples(r.r)) > 0 ? UpdateResult::Stored : UpdateResult::UnknownPlayer;
+        return std::atoll(PQcmdTuples(r.r)) > 0 ? UpdateResult::Stored
+                                                : UpdateResult::UnknownPlayer;
     }
 
     std::optional<std::vector<PlayerRecord>> Best(std::size_t limit, std::string* error) override {
@@ -126,7 +137,8 @@ public:
         return out;
     }
 
-    std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId, std::string* error) override {
+    std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId,
+                                                  std::string* error) override {
         auto c = pool_.Take();
         // One snapshot for both reads.
         Result begin(PQexec(c->pg, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
@@ -141,7 +153,8 @@ public:
         rank.player = {found.Text(0, 0), found.Text(0, 1), found.Text(0, 2)};
         std::string medal = found.Text(0, 3), score = found.Text(0, 4);
         Result r = Exec(*c, "rank", {medal.c_str(), score.c_str(), socialId.c_str()});
-        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1) return Failed<std::optional<PlayerRank>>(*c, error);
+        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+            return Failed<std::optional<PlayerRank>>(*c, error);
         rank.rank = std::atoll(PQgetvalue(r.r, 0, 0)) + 1;
         return std::optional<PlayerRank>(rank);
     }
@@ -155,7 +168,9 @@ public:
         }
         for (const PlayerRecord& p : players) {
             std::string m = Number(RecordMedal(p.data)), s = Number(RecordScore(p.data));
-            Result r = Exec(*c, "put", {p.social_id.c_str(), p.name.c_str(), p.data.c_str(), m.c_str(), s.c_str()});
+            Result r =
+                Exec(*c, "put",
+                     {p.social_id.c_str(), p.name.c_str(), p.data.c_str(), m.c_str(), s.c_str()});
             if (r.status() != PGRES_COMMAND_OK) {
                 SetError(*c, error);
                 PQclear(PQexec(c->pg, "ROLLBACK"));
@@ -173,23 +188,27 @@ public:
     std::optional<long long> Count(std::string* error) override {
         auto c = pool_.Take();
         Result r = Exec(*c, "count", {});
-        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1) return Failed<long long>(*c, error);
+        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+            return Failed<long long>(*c, error);
         return std::atoll(PQgetvalue(r.r, 0, 0));
     }
 
-private:
+  private:
     static Result Exec(Connection& c, const char* name, std::initializer_list<const char*> params) {
         // A connection the database dropped is opened again once before the call gives up.
         if (PQstatus(c.pg) != CONNECTION_OK) {
             PQreset(c.pg);
             if (PQstatus(c.pg) == CONNECTION_OK)
-                for (const Prepared& p : STATEMENTS) PQclear(PQprepare(c.pg, p.name, p.sql, p.params, nullptr));
+                for (const Prepared& p : STATEMENTS)
+                    PQclear(PQprepare(c.pg, p.name, p.sql, p.params, nullptr));
         }
         std::vector<const char*> values(params);
-        return Result(PQexecPrepared(c.pg, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+        return Result(PQexecPrepared(c.pg, name, static_cast<int>(values.size()), values.data(),
+                                     nullptr, nullptr, 0));
     }
     static bool Fail(PGconn* pg, std::string* error) {
-        if (error) *error = std::string("postgresql: ") + (pg ? PQerrorMessage(pg) : "out of memory");
+        if (error)
+            *error = std::string("postgresql: ") + (pg ? PQerrorMessage(pg) : "out of memory");
         while (error && !error->empty() && error->back() == '\n') error->pop_back();
         return false;
     }
@@ -205,13 +224,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PlayerStore> OpenPostgresStore(const std::string& uri, std::string* error, int connections) {
+std::unique_ptr<PlayerStore> OpenPostgresStore(const std::string& uri, std::string* error,
+                                               int connections) {
     auto store = std::make_unique<PostgresStore>();
     if (!store->Open(uri, connections < 1 ? 1 : connections, error)) return nullptr;
     return store;
 }
 
-std::unique_ptr<PlayerStore> OpenPlayerStore(const std::string& db, std::string* error, int connections) {
+std::unique_ptr<PlayerStore> OpenPlayerStore(const std::string& db, std::string* error,
+                                             int connections) {
     if (db.rfind("sqlite:", 0) == 0) {
         std::string path = db.substr(7);
         if (path.empty()) {
@@ -220,7 +241,8 @@ std::unique_ptr<PlayerStore> OpenPlayerStore(const std::string& db, std::string*
         }
         return OpenSqliteStore(path, error, connections);
     }
-    if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0) return OpenPostgresStore(db, error, connections);
+    if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0)
+        return OpenPostgresStore(db, error, connections);
     if (error) *error = "--db takes sqlite:PATH or postgresql://…";
     return nullptr;
 }

@@ -28,8 +28,10 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 bool IsNumber(std::string_view piece) {
     if (piece.empty()) return false;
     double value = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value, std::chars_format::general);
-    return ec == std::errc() && end == piece.data() + piece.size() && std::isfinite(value) && value >= 0 && value <= 1e9;
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value,
+                                     std::chars_format::general);
+    return ec == std::errc() && end == piece.data() + piece.size() && std::isfinite(value) &&
+           value >= 0 && value <= 1e9;
 }
 
 bool IsInt32(std::string_view piece) {
@@ -45,7 +47,8 @@ bool IsValidSocialId(std::string_view id, std::string* why) {
     if (id.empty()) return Fail(why, "social_id is empty");
     if (id.size() > MAX_SOCIAL_ID_BYTES) return Fail(why, "social_id is longer than 64 characters");
     for (unsigned char c : id)
-        if (c <= 0x20 || c >= 0x7F) return Fail(why, "social_id holds a character other than printable ASCII");
+        if (c <= 0x20 || c >= 0x7F)
+            return Fail(why, "social_id holds a character other than printable ASCII");
     return true;
 }
 
@@ -61,7 +64,8 @@ bool IsValidName(std::string_view name, std::string* why) {
         if (!platform::text::IsUnicodeWhiteSpace(c)) visible = true;
     }
     if (!visible) return Fail(why, "name is only white space");
-    if (platform::text::Utf16Length(name) > MAX_NAME_UNITS) return Fail(why, "name is longer than 32 characters");
+    if (platform::text::Utf16Length(name) > MAX_NAME_UNITS)
+        return Fail(why, "name is longer than 32 characters");
     return true;
 }
 
@@ -69,11 +73,17 @@ bool IsValidRecord(std::string_view data, std::string* why) {
     if (data.size() > MAX_RECORD_BYTES) return Fail(why, "data is too long");
     auto pieces = Split(data, '|');
     if (pieces.size() != 3) return Fail(why, "data must be three fields: best|medals|level");
-    if (!IsNumber(pieces[0])) return Fail(why, "the best score in data is not a number of 0 or more");
-    if (!IsNumber(pieces[1])) return Fail(why, "the medal count in data is not a number of 0 or more");
+    if (!IsNumber(pieces[0]))
+        return Fail(why, "the best score in data is not a number of 0 or more");
+    if (!IsNumber(pieces[1]))
+        return Fail(why, "the medal count in data is not a number of 0 or more");
     if (!IsInt32(pieces[2])) return Fail(why, "the level in data is not a whole number");
     return true;
 }
 
-double RecordMedal(const std::string& data) { return KRO_SharedGameData::GetMedalFrom(data); }
-double RecordScore(const std::string& data) { return KRO_SharedGameData::GetHighScoreFrom(data); }
+double RecordMedal(const std::string& data) {
+    return KRO_SharedGameData::GetMedalFrom(data);
+}
+double RecordScore(const std::string& data) {
+    return KRO_SharedGameData::GetHighScoreFrom(data);
+}

@@ -5,10 +5,12 @@
 
 namespace {
 
-const char* const FIRST[] = {"Dara", "Sokha", "Vanna", "Chan", "Bopha", "Rith", "Sophea", "Kosal", "Malis", "Piseth",
-                             "Ana", "Ben", "Chloe", "Dev", "Emma", "Femi", "Greta", "Hugo", "Iris", "Jonah"};
-const char* const LAST[] = {"Keo", "Chea", "Sok", "Lim", "Heng", "Noun", "Pich", "Ros", "Tep", "Vong",
-                            "Ng", "Ortiz", "Park", "Quinn", "Reyes", "Singh", "Tan", "Ueda", "Voss", "Wong"};
+const char* const FIRST[] = {"Dara",  "Sokha", "Vanna",  "Chan", "Bopha", "Rith",  "Sophea",
+                             "Kosal", "Malis", "Piseth", "Ana",  "Ben",   "Chloe", "Dev",
+                             "Emma",  "Femi",  "Greta",  "Hugo", "Iris",  "Jonah"};
+const char* const LAST[] = {"Keo",   "Chea",  "Sok",  "Lim",  "Heng",  "Noun", "Pich",
+                            "Ros",   "Tep",   "Vong", "Ng",   "Ortiz", "Park", "Quinn",
+                            "Reyes", "Singh", "Tan",  "Ueda", "Voss",  "Wong"};
 
 }  // namespace
 
@@ -23,7 +25,9 @@ std::vector<PlayerRecord> DemoPlayers(std::size_t count, std::size_t first) {
         char id[32];
         std::snprintf(id, sizeof id, "demo-%04zu", i + 1);
         std::string name = std::string(FIRST[random() % 20]) + " " + LAST[random() % 20];
-        out.push_back({id, name, std::to_string(score) + "|" + std::to_string(medals) + "|" + std::to_string(level)});
+        out.push_back(
+            {id, name,
+             std::to_string(score) + "|" + std::to_string(medals) + "|" + std::to_string(level)});
     }
     return out;
 }

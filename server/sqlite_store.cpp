@@ -25,10 +25,12 @@ CREATE INDEX IF NOT EXISTS players_best ON players (medal DESC, score DESC, soci
 const char* const SQL_LOGIN =
     "INSERT INTO players (social_id, name, data, medal, score) VALUES (?1, ?2, '0|0|1', 0, 0) "
     "ON CONFLICT (social_id) DO UPDATE SET name = excluded.name RETURNING social_id, name, data";
-const char* const SQL_UPDATE = "UPDATE players SET data = ?2, medal = ?3, score = ?4 WHERE social_id = ?1";
+const char* const SQL_UPDATE =
+    "UPDATE players SET data = ?2, medal = ?3, score = ?4 WHERE social_id = ?1";
 const char* const SQL_BEST =
     "SELECT social_id, name, data FROM players ORDER BY medal DESC, score DESC, social_id LIMIT ?1";
-const char* const SQL_FIND = "SELECT social_id, name, data, medal, score FROM players WHERE social_id = ?1";
+const char* const SQL_FIND =
+    "SELECT social_id, name, data, medal, score FROM players WHERE social_id = ?1";
 const char* const SQL_RANK =
     "SELECT COUNT(*) FROM players WHERE medal > ?1 OR (medal = ?1 AND score > ?2) "
     "OR (medal = ?1 AND score = ?2 AND social_id < ?3)";
@@ -58,7 +60,8 @@ struct Connection {
 
 std::string Text(sqlite3_stmt* s, int column) {
     const unsigned char* t = sqlite3_column_text(s, column);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
              : std::string();
 }
 
@@ -77,39 +80,44 @@ struct Use {
 };
 
 class SqliteStore final : public PlayerStore {
-public:
+  public:
     bool Open(const std::string& path, int connections, std::string* error) {
         for (int i = 0; i < connections; ++i) {
             auto c = std::make_unique<Connection>();
-            if (sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            if (sqlite3_open_v2(path.c_str(), &c->db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                 nullptr) != SQLITE_OK)
                 return Fail(c->db, error);
             sqlite3_busy_timeout(c->db, 10000);
             if (i == 0) {
                 // WAL keeps committed transactions through a crash of the process; NORMAL syncs at
                 // checkpoints, so only a power loss could cost the last ones.
-                if (sqlite3_exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                                 nullptr) != SQLITE_OK ||
+                if (sqlite3_exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                                 nullptr, nullptr, nullptr) != SQLITE_OK ||
                     sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK)
                     return Fail(c->db, error);
-            } else if (sqlite3_exec(c->db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            } else if (sqlite3_exec(c->db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                                    nullptr) != SQLITE_OK) {
                 return Fail(c->db, error);
             }
             struct {
                 Statement* st;
                 const char* sql;
-            } statements[] = {{&c->login, SQL_LOGIN}, {&c->update, SQL_UPDATE}, {&c->best, SQL_BEST},
-                              {&c->find, SQL_FIND},   {&c->rank, SQL_RANK},     {&c->put, SQL_PUT},
+            } statements[] = {{&c->login, SQL_LOGIN}, {&c->update, SQL_UPDATE},
+                              {&c->best, SQL_BEST},   {&c->find, SQL_FIND},
+                              {&c->rank, SQL_RANK},   {&c->put, SQL_PUT},
                               {&c->count, SQL_COUNT}};
             for (auto& [st, sql] : statements)
-                if (sqlite3_prepare_v3(c->db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st->s, nullptr) != SQLITE_OK)
+                if (sqlite3_prepare_v3(c->db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st->s,
+                                       nullptr) != SQLITE_OK)
                     return Fail(c->db, error);
             pool_.Add(std::move(c));
         }
         return true;
     }
 
-    std::optional<PlayerRecord> Login(const std::string& socialId, const std::string& name, std::string* error) override {
+    std::optional<PlayerRecord> Login(const std::string& socialId, const std::string& name,
+                                      std::string* error) override {
         auto c = pool_.Take();
         Use use(c->login);
         Bind(use.s, 1, socialId);
@@ -120,8 +128,8 @@ public:
         return record;
     }
 
-    UpdateResult Update(const std::string& socialId, const std::string& data, double medal, double score,
-                        std::string* error) override {
+    UpdateResult Update(const std::string& socialId, const std::string& data, double medal,
+                        double score, std::string* error) override {
         auto c = pool_.Take();
         Use use(c->update);
         Bind(use.s, 1, socialId);
@@ -141,12 +149,14 @@ public:
         sqlite3_bind_int64(use.s, 1, static_cast<sqlite3_int64>(limit));
         std::vector<PlayerRecord> out;
         int step;
-        while ((step = sqlite3_step(use.s)) == SQLITE_ROW) out.push_back({Text(use.s, 0), Text(use.s, 1), Text(use.s, 2)});
+        while ((step = sqlite3_step(use.s)) == SQLITE_ROW)
+            out.push_back({Text(use.s, 0), Text(use.s, 1), Text(use.s, 2)});
         if (step != SQLITE_DONE) return Failed<std::vector<PlayerRecord>>(*c, error);
         return out;
     }
 
-    std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId, std::string* error) override {
+    std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId,
+                                                  std::string* error) override {
         auto c = pool_.Take();
         // One read transaction, so the count sees the same list the player was found in.
         sqlite3_exec(c->db, "BEGIN", nullptr, nullptr, nullptr);
@@ -209,9 +219,11 @@ public:
         return sqlite3_column_int64(use.s, 0);
     }
 
-private:
+  private:
     static bool Fail(sqlite3* db, std::string* error) {
-        if (error) *error = std::string("sqlite: ") + (db ? sqlite3_errmsg(db) : "cannot open the database");
+        if (error)
+            *error =
+                std::string("sqlite: ") + (db ? sqlite3_errmsg(db) : "cannot open the database");
         return false;
     }
     static void SetError(Connection& c, std::string* error) {
@@ -228,7 +240,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string* error, int connections) {
+std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string* error,
+                                             int connections) {
     auto store = std::make_unique<SqliteStore>();
     if (!store->Open(path, connections < 1 ? 1 : connections, error)) return nullptr;
     return store;

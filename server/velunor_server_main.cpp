@@ -25,8 +25,10 @@ constexpr const char* DEFAULT_LISTEN = "127.0.0.1:8470";
 // ~/.local/share/velunor-server.
 std::string DataFolder() {
     if (const char* dir = std::getenv("VELUNOR_SERVER_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/velunor-server";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/velunor-server";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/velunor-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/velunor-server";
     return ".";
 }
 
@@ -38,7 +40,8 @@ std::string DefaultDb() {
 
 void Usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: velunor-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--max-players N]\n"
+                 "usage: velunor-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] "
+                 "[--max-players N]\n"
                  "       velunor-server seed N [--db ...]\n"
                  "  --listen      address to answer on (default %s, loopback only)\n"
                  "  --db          storage (default sqlite: a file in the server's data folder)\n"
@@ -83,14 +86,16 @@ int main(int argc, char** argv) {
         } else if (a == "--max-players") {
             if (!value(v)) return 2;
             if (!ParseCount(v, 100000, maxPlayers)) {
-                std::fprintf(stderr, "velunor-server: --max-players takes a number from 1 to 100000\n");
+                std::fprintf(stderr,
+                             "velunor-server: --max-players takes a number from 1 to 100000\n");
                 return 2;
             }
         } else if (a == "seed" && i == 0) {
             seed = true;
             if (!value(v)) return 2;
             if (!ParseCount(v, 10000000, seedCount)) {
-                std::fprintf(stderr, "velunor-server: seed takes a number of players from 1 to 10000000\n");
+                std::fprintf(stderr,
+                             "velunor-server: seed takes a number of players from 1 to 10000000\n");
                 return 2;
             }
         } else {
@@ -139,7 +144,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool v6 = host.find(':') != std::string::npos;
-    std::printf("listening on http://%s%s%s:%d\n", v6 ? "[" : "", host.c_str(), v6 ? "]" : "", bound);
+    std::printf("listening on http://%s%s%s:%d\n", v6 ? "[" : "", host.c_str(), v6 ? "]" : "",
+                bound);
     std::fflush(stdout);
 
     std::thread stopper([&] {

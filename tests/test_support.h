@@ -1,9 +1,9 @@
 #pragma once
 // Shared helpers for the test programs: a temporary data folder per test and quiet logging.
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,15 @@ namespace testing_support {
 // Points the persistent data folder at a fresh temporary folder for the life of the object and
 // the resources at the shipped ones (or a given folder).
 class TempDataFolder {
-public:
+  public:
     TempDataFolder() {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+        std::string name =
+            info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / ("velunor-tests-" + std::to_string(::getpid())) / name;
+        path_ = std::filesystem::temp_directory_path() /
+                ("velunor-tests-" + std::to_string(::getpid())) / name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
         platform::SetPersistentDataPath(path_.string());
@@ -37,7 +39,7 @@ public:
     std::string path() const { return path_.string(); }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

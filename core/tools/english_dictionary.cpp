@@ -32,26 +32,28 @@ constexpr int MIN_TOP_COUNT = 4;
 // Senses in these usage domains never give the hint; a word with a sense in the last two is
 // left out altogether.
 const std::set<std::string, std::less<>> BAD_USAGE = {
-    "trade_name", "trademark", "plural",      "archaism",  "acronym",   "combining_form",
-    "slang",      "disparagement", "euphemism", "intensifier", "obscenity",
-    "ethnic_slur"};
+    "trade_name", "trademark",     "plural",    "archaism",    "acronym",   "combining_form",
+    "slang",      "disparagement", "euphemism", "intensifier", "obscenity", "ethnic_slur"};
 const std::set<std::string, std::less<>> BAD_WORD_USAGE = {"obscenity", "ethnic_slur"};
 
 // Function words that WordNet also lists as nouns or verbs ("can" a container, "will" a
 // faculty): the language model counts them in their function-word use.
 const std::set<std::string, std::less<>> FUNCTION_HOMOGRAPHS = {
-    "all",   "another", "any",    "are",  "but",   "bye",      "can",        "could",
-    "despite", "either", "few",   "how",  "may",   "might",    "must",       "neither",
-    "off",   "out",     "shall",  "should", "that", "what",    "whatever",   "whatsoever",
-    "when",  "where",   "which",  "while", "who",  "why",      "will",       "would",
-    "wow",   "yet"};
+    "all",    "another", "any",  "are",  "but",      "bye",        "can",     "could", "despite",
+    "either", "few",     "how",  "may",  "might",    "must",       "neither", "off",   "out",
+    "shall",  "should",  "that", "what", "whatever", "whatsoever", "when",    "where", "which",
+    "while",  "who",     "why",  "will", "would",    "wow",        "yet"};
 
 int PosOrder(WordNetPos pos) {
     switch (pos) {
-        case 'n': return 0;
-        case 'v': return 1;
-        case 'a': return 2;
-        default: return 3;
+        case 'n':
+            return 0;
+        case 'v':
+            return 1;
+        case 'a':
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -103,7 +105,8 @@ std::optional<std::map<std::string, ReviewedSense>> ParseReviewedSenses(std::str
         if (std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
         if (line.empty()) continue;
-        auto fail = [&](const std::string& why) -> std::optional<std::map<std::string, ReviewedSense>> {
+        auto fail =
+            [&](const std::string& why) -> std::optional<std::map<std::string, ReviewedSense>> {
             if (error) *error = "line " + std::to_string(number) + ": " + why;
             return std::nullopt;
         };
@@ -130,7 +133,8 @@ std::optional<std::map<std::string, ReviewedSense>> ParseReviewedSenses(std::str
                 std::string_view("nva").find(sense[0]) == std::string_view::npos)
                 return fail("the sense \"" + sense + "\" is not n.N, v.N or a.N");
             r.pos = sense[0];
-            auto [numEnd, ec] = std::from_chars(sense.data() + 2, sense.data() + sense.size(), r.number);
+            auto [numEnd, ec] =
+                std::from_chars(sense.data() + 2, sense.data() + sense.size(), r.number);
             if (ec != std::errc() || numEnd != sense.data() + sense.size() || r.number < 1)
                 return fail("the sense \"" + sense + "\" has no sense number");
             if (fields.size() == 3) {
@@ -198,8 +202,7 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
         auto it = lexicon.scowlSize.find(w);
         return it != lexicon.scowlSize.end() && it->second <= SCOWL_MAX_SIZE;
     };
-    std::size_t lemmas = 0, common = 0, blocked = 0, adverbs = 0, names = 0, noHint = 0,
-                minor = 0;
+    std::size_t lemmas = 0, common = 0, blocked = 0, adverbs = 0, names = 0, noHint = 0, minor = 0;
     std::vector<std::string> reviewProblems;
     std::map<std::string, Candidate> pool;
     for (const auto& lemmaSenses : wn.AllSenses()) {
@@ -265,8 +268,8 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
             std::string why;
             if (!r.wording.empty()) {
                 if (auto problem = HintProblem(lexicon, lemma, r.wording)) {
-                    reviewProblems.push_back(lemma + ": the reviewed wording breaks a rule: " +
-                                             *problem);
+                    reviewProblems.push_back(lemma +
+                                             ": the reviewed wording breaks a rule: " + *problem);
                     continue;
                 }
                 o.hint = r.wording;
@@ -324,8 +327,9 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
     // list never holds a word and its plural or past tense.
     std::vector<std::string> byLength;
     for (const auto& [w, c] : pool) byLength.push_back(w);
-    std::stable_sort(byLength.begin(), byLength.end(),
-                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::stable_sort(
+        byLength.begin(), byLength.end(),
+        [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     std::size_t inflected = 0;
     for (const std::string& w : byLength) {
         if (!wn.InflectionBases(w, isCommon).empty()) {
@@ -370,17 +374,21 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
             for (Candidate* c : byFrequency)
                 if (static_cast<int>(c->word.size()) == letters && !pushedOut.count(c->word))
                     ofLength.push_back(c);
-            std::stable_sort(ofLength.begin(), ofLength.end(), [](const Candidate* a, const Candidate* b) {
-                return a->commonness != b->commonness ? a->commonness > b->commonness : a->word < b->word;
-            });
+            std::stable_sort(
+                ofLength.begin(), ofLength.end(), [](const Candidate* a, const Candidate* b) {
+                    return a->commonness != b->commonness ? a->commonness > b->commonness
+                                                          : a->word < b->word;
+                });
             if (ofLength.size() < quota)
                 return fail("only " + std::to_string(ofLength.size()) + " usable words of " +
                             std::to_string(letters) + " letters");
-            chosen.insert(chosen.end(), ofLength.begin(), ofLength.begin() + static_cast<long>(quota));
+            chosen.insert(chosen.end(), ofLength.begin(),
+                          ofLength.begin() + static_cast<long>(quota));
         }
         std::vector<Candidate*> ranked = chosen;
         std::stable_sort(ranked.begin(), ranked.end(), [](const Candidate* a, const Candidate* b) {
-            return a->commonness != b->commonness ? a->commonness > b->commonness : a->word < b->word;
+            return a->commonness != b->commonness ? a->commonness > b->commonness
+                                                  : a->word < b->word;
         });
         dictionary.entries.clear();
         for (std::size_t i = 0; i < ranked.size(); ++i) {
@@ -423,7 +431,8 @@ std::string ExplainEnglishWord(const EnglishLexicon& lexicon, std::string_view w
     const WordNet& wn = *lexicon.wordnet;
     std::string out = std::string(word) + ":";
     auto size = lexicon.scowlSize.find(std::string(word));
-    out += " SCOWL size " + (size == lexicon.scowlSize.end() ? std::string("none") : std::to_string(size->second));
+    out += " SCOWL size " +
+           (size == lexicon.scowlSize.end() ? std::string("none") : std::to_string(size->second));
     char number[32];
     std::snprintf(number, sizeof number, "%.2f", lexicon.log10p(std::string(word)));
     out += ", log10p " + std::string(number) + "\n";

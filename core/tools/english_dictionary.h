@@ -51,9 +51,9 @@ struct EnglishDictionaryEntry {
     std::string word;
     std::string hint;
     WordSense sense;
-    int wordTags = 0;     // SemCor uses of the word in all its senses
-    double share = 0;     // part of those uses the hint's sense covers
-    double log10p = 0;    // frequency
+    int wordTags = 0;   // SemCor uses of the word in all its senses
+    double share = 0;   // part of those uses the hint's sense covers
+    double log10p = 0;  // frequency
     double difficulty = 0;
     bool reviewed = false;
 };

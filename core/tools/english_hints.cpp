@@ -15,76 +15,133 @@ namespace {
 
 // Words that carry no meaning of their own in a gloss.
 const std::set<std::string, std::less<>> FUNCTION_WORDS = {
-    "a",     "an",     "the",   "of",     "in",        "on",      "at",       "to",
-    "for",   "by",     "with",  "from",   "into",      "onto",    "out",      "up",
-    "down",  "over",   "under", "about",  "off",       "as",      "or",       "and",
-    "but",   "be",     "is",    "are",    "was",       "been",    "being",    "that",
-    "which", "who",    "whom",  "whose",  "this",      "these",   "those",    "it",
-    "its",   "one",    "s",     "your",   "yours",     "oneself", "yourself", "something",
-    "someone", "somebody", "some", "any", "etc",       "not",     "no",       "so",
-    "very",  "more",   "most",  "less",   "than",      "such",    "during",   "through",
-    "without", "within", "between", "against", "upon", "toward",  "towards",  "having",
-    "has",   "have",   "do",    "does",   "especially", "usually", "often",   "other",
-    "their", "them",   "they",  "his",    "her",       "him",     "she",      "he",
-    "we",    "us",     "you",   "i",      "my",        "our",     "what",     "when",
-    "where", "how",    "all",   "each",   "every",     "can",     "may",      "will",
-    "would", "should", "could", "if",     "there",     "own",     "same",     "also"};
+    "a",       "an",       "the",     "of",      "in",         "on",      "at",       "to",
+    "for",     "by",       "with",    "from",    "into",       "onto",    "out",      "up",
+    "down",    "over",     "under",   "about",   "off",        "as",      "or",       "and",
+    "but",     "be",       "is",      "are",     "was",        "been",    "being",    "that",
+    "which",   "who",      "whom",    "whose",   "this",       "these",   "those",    "it",
+    "its",     "one",      "s",       "your",    "yours",      "oneself", "yourself", "something",
+    "someone", "somebody", "some",    "any",     "etc",        "not",     "no",       "so",
+    "very",    "more",     "most",    "less",    "than",       "such",    "during",   "through",
+    "without", "within",   "between", "against", "upon",       "toward",  "towards",  "having",
+    "has",     "have",     "do",      "does",    "especially", "usually", "often",    "other",
+    "their",   "them",     "they",    "his",     "her",        "him",     "she",      "he",
+    "we",      "us",       "you",     "i",       "my",         "our",     "what",     "when",
+    "where",   "how",      "all",     "each",    "every",      "can",     "may",      "will",
+    "would",   "should",   "could",   "if",      "there",      "own",     "same",     "also"};
 
 // Tokens a hint may not end with: the gloss was cut off mid-phrase.
 const std::set<std::string, std::less<>> DANGLING = {
-    "a",    "an",   "the",  "of",   "in",     "on",     "at",   "to",      "for",
-    "by",   "with", "from", "into", "and",    "or",     "as",   "than",    "during",
-    "that", "which", "whose", "its", "their", "between", "such", "without", "upon"};
+    "a",    "an",    "the",   "of",   "in",    "on",      "at",   "to",      "for",
+    "by",   "with",  "from",  "into", "and",   "or",      "as",   "than",    "during",
+    "that", "which", "whose", "its",  "their", "between", "such", "without", "upon"};
 
 // Suffixes that make a new word from another: "meaning" + "ful".
 constexpr std::string_view DERIVATIONAL_SUFFIXES[] = {
-    "ful", "less", "ness", "ly",  "ment", "able", "ible", "ity", "ion",  "ation", "er",
-    "or",  "ist",  "ism",  "ship", "hood", "dom", "ive", "al",   "ous", "ing", "ed",    "y"};
+    "ful", "less", "ness", "ly",   "ment", "able", "ible", "ity", "ion", "ation", "er", "or",
+    "ist", "ism",  "ship", "hood", "dom",  "ive",  "al",   "ous", "ing", "ed",    "y"};
 
 // Family topics: a token equal to an entry, or starting with an entry that ends in '*'.
 constexpr std::string_view SENSITIVE[] = {
-    "sexual*", "sexy", "genital*", "penis", "vagina*", "vulva", "testicle*", "scrotum",
-    "breast*", "nipple*", "buttock*", "anus", "rectum", "copulat*", "intercourse", "coitus",
-    "erotic*", "orgasm*", "seduc*", "prostitut*", "homosexual*", "lesbian*", "pornograph*",
-    "obscen*", "vulgar*", "drug", "drugs", "narcotic*", "marijuana", "cannabis", "cocaine",
-    "heroin", "opium", "opiate*", "hallucinogen*", "intoxicat*", "alcohol*", "liquor*",
-    "tobacco", "cigar*", "drunk*", "kill*", "murder*", "homicid*", "rape", "raping", "tortur*",
-    "suicid*", "slaughter*", "massacre*", "assassin*", "execution", "firearm*", "gun", "guns",
-    "gunfire", "gunman", "bomb*", "explosive*", "weapon*", "armament*", "ammunition",
-    "excrement", "feces", "faeces", "urin*", "defecat*", "vomit*",
+    "sexual*", "sexy", "genital*", "penis", "vagina*", "vulva", "testicle*", "scrotum", "breast*",
+    "nipple*", "buttock*", "anus", "rectum", "copulat*", "intercourse", "coitus", "erotic*",
+    "orgasm*", "seduc*", "prostitut*", "homosexual*", "lesbian*", "pornograph*", "obscen*",
+    "vulgar*", "drug", "drugs", "narcotic*", "marijuana", "cannabis", "cocaine", "heroin", "opium",
+    "opiate*", "hallucinogen*", "intoxicat*", "alcohol*", "liquor*", "tobacco", "cigar*", "drunk*",
+    "kill*", "murder*", "homicid*", "rape", "raping", "tortur*", "suicid*", "slaughter*",
+    "massacre*", "assassin*", "execution", "firearm*", "gun", "guns", "gunfire", "gunman", "bomb*",
+    "explosive*", "weapon*", "armament*", "ammunition", "excrement", "feces", "faeces", "urin*",
+    "defecat*", "vomit*",
     // glosses that mark a sense as offensive, slang, an abbreviation or a brand
-    "offensive", "offensively", "derogator*", "disparag*", "uncomplimentary", "slur",
-    "insult*", "slang", "abbreviation", "acronym", "initialism", "trademark", "brand"};
+    "offensive", "offensively", "derogator*", "disparag*", "uncomplimentary", "slur", "insult*",
+    "slang", "abbreviation", "acronym", "initialism", "trademark", "brand"};
 
 // Domains whose senses make technical hints.
-const std::set<std::string, std::less<>> TECHNICAL_DOMAINS = {
-    "physics", "chemistry", "computer_science", "computing", "computer", "law",
-    "jurisprudence", "military", "armed_forces", "baseball", "mathematics", "math",
-    "geometry", "statistics", "medicine", "biology", "genetics", "anatomy", "physiology",
-    "biochemistry", "electronics", "engineering", "linguistics", "grammar", "logic",
-    "pathology", "psychiatry", "psychoanalysis", "economics", "finance", "accounting",
-    "telecommunication", "astronomy", "geology", "botany", "zoology", "immunology",
-    "nautical", "navy", "theology", "philosophy", "architecture", "cricket", "football",
-    "american_football", "basketball", "golf", "tennis", "bowling", "sport", "music",
-    "printing", "photography", "chess", "bridge", "card_game", "poker", "meteorology",
-    "pharmacology", "phonetics", "prosody", "rhetoric", "sociology", "psychology"};
+const std::set<std::string, std::less<>> TECHNICAL_DOMAINS = {"physics",
+                                                              "chemistry",
+                                                              "computer_science",
+                                                              "computing",
+                                                              "computer",
+                                                              "law",
+                                                              "jurisprudence",
+                                                              "military",
+                                                              "armed_forces",
+                                                              "baseball",
+                                                              "mathematics",
+                                                              "math",
+                                                              "geometry",
+                                                              "statistics",
+                                                              "medicine",
+                                                              "biology",
+                                                              "genetics",
+                                                              "anatomy",
+                                                              "physiology",
+                                                              "biochemistry",
+                                                              "electronics",
+                                                              "engineering",
+                                                              "linguistics",
+                                                              "grammar",
+                                                              "logic",
+                                                              "pathology",
+                                                              "psychiatry",
+                                                              "psychoanalysis",
+                                                              "economics",
+                                                              "finance",
+                                                              "accounting",
+                                                              "telecommunication",
+                                                              "astronomy",
+                                                              "geology",
+                                                              "botany",
+                                                              "zoology",
+                                                              "immunology",
+                                                              "nautical",
+                                                              "navy",
+                                                              "theology",
+                                                              "philosophy",
+                                                              "architecture",
+                                                              "cricket",
+                                                              "football",
+                                                              "american_football",
+                                                              "basketball",
+                                                              "golf",
+                                                              "tennis",
+                                                              "bowling",
+                                                              "sport",
+                                                              "music",
+                                                              "printing",
+                                                              "photography",
+                                                              "chess",
+                                                              "bridge",
+                                                              "card_game",
+                                                              "poker",
+                                                              "meteorology",
+                                                              "pharmacology",
+                                                              "phonetics",
+                                                              "prosody",
+                                                              "rhetoric",
+                                                              "sociology",
+                                                              "psychology"};
 
 // Subjects whose naming in a definition makes it technical or tied to one sport: "a team of
 // professional baseball players".
 const std::set<std::string, std::less<>> TECHNICAL_SUBJECTS = {
-    "baseball", "batter", "physics", "chemistry", "chemical", "computing", "computer", "law",
-    "legal", "military", "botany", "mathematics", "mathematical", "geometry", "statistics"};
+    "baseball",  "batter",      "physics",      "chemistry", "chemical",
+    "computing", "computer",    "law",          "legal",     "military",
+    "botany",    "mathematics", "mathematical", "geometry",  "statistics"};
 
 // Restrictions to one country, matched with their capitals.
 constexpr std::string_view COUNTRY_NAMES[] = {
-    "United States", "U.S.", "US", "USA", "America", "American", "Britain", "British", "UK",
-    "England", "Scotland", "Scottish", "Wales", "Welsh", "Ireland", "Irish", "Canada",
-    "Canadian", "Australia", "Australian", "New Zealand", "India", "Indian"};
+    "United States", "U.S.",       "US",          "USA",     "America",  "American",
+    "Britain",       "British",    "UK",          "England", "Scotland", "Scottish",
+    "Wales",         "Welsh",      "Ireland",     "Irish",   "Canada",   "Canadian",
+    "Australia",     "Australian", "New Zealand", "India",   "Indian"};
 
 // SCOWL's sizes above this hold rare words only; they are not read.
 constexpr int SCOWL_LARGEST_SIZE = 70;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == ',')) s.remove_prefix(1);
@@ -108,9 +165,12 @@ std::string WithoutAsides(std::string_view s) {
     std::string out;
     int depth = 0;
     for (char c : s) {
-        if (c == '(') ++depth;
-        else if (c == ')' && depth > 0) --depth;
-        else if (depth == 0) out += c;
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && depth > 0)
+            --depth;
+        else if (depth == 0)
+            out += c;
     }
     return CollapseSpaces(out);
 }
@@ -132,7 +192,8 @@ bool IsUsageNote(std::string_view clause) {
                                   "used to ", "used after ", "used before ", "used chiefly "})
         if (StartsWith(c, note)) return true;
     // "primarily spatial sense"
-    if (c.size() > 6 && c.substr(c.size() - 6) == " sense" && HintTokens(c).size() <= 3) return true;
+    if (c.size() > 6 && c.substr(c.size() - 6) == " sense" && HintTokens(c).size() <= 3)
+        return true;
     return c == "used" || StartsWith(c, "the letter") || StartsWith(c, "a letter") ||
            StartsWith(c, "the name of") || StartsWith(c, "negation") ||
            StartsWith(c, "extended meanings");
@@ -144,8 +205,7 @@ bool IsThin(std::string_view clause) {
     std::vector<std::string> tokens = HintTokens(clause);
     std::size_t content = 0;
     for (const std::string& t : tokens) content += IsFunctionWord(t) ? 0 : 1;
-    return content == 0 || tokens.size() == 1 ||
-           (content == 1 && IsFunctionWord(tokens.back()));
+    return content == 0 || tokens.size() == 1 || (content == 1 && IsFunctionWord(tokens.back()));
 }
 
 }  // namespace
@@ -169,12 +229,15 @@ bool ParseRelatedWords(std::string_view text, EnglishLexicon& lexicon, std::stri
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++number;
-        if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (std::size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         std::vector<std::string> words = HintTokens(line);
         if (words.empty()) continue;
-        bool plain = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz \t\r") == std::string_view::npos;
+        bool plain =
+            line.find_first_not_of("abcdefghijklmnopqrstuvwxyz \t\r") == std::string_view::npos;
         if (words.size() != 2 || !plain) {
-            if (error) *error = "line " + std::to_string(number) + ": expected two lower-case words";
+            if (error)
+                *error = "line " + std::to_string(number) + ": expected two lower-case words";
             return false;
         }
         lexicon.extraRelatives[words[0]].insert(words[1]);
@@ -214,8 +277,10 @@ bool LoadScowl(const std::string& folder, EnglishLexicon& lexicon, std::string* 
         if (err != std::errc() || end != name.data() + name.size()) continue;
         if (size > SCOWL_LARGEST_SIZE) continue;  // the larger sizes are rare words and names
         std::map<std::string, int>* sizes = &lexicon.scowlSize;
-        if (stem == "american-words") sizes = &american;
-        else if (stem != "english-words" && stem != "british-words") continue;
+        if (stem == "american-words")
+            sizes = &american;
+        else if (stem != "english-words" && stem != "british-words")
+            continue;
         auto text = platform::ReadFileText(entry.path().string());
         if (!text) {
             if (error) *error = "cannot read " + entry.path().string();
@@ -230,8 +295,8 @@ bool LoadScowl(const std::string& folder, EnglishLexicon& lexicon, std::string* 
             pos = nl + 1;
             if (!word.empty() && word.back() == '\r') word.pop_back();
             // Only plain lower-case words matter; the lists are Latin-1 and hold names too.
-            if (word.empty() || !std::all_of(word.begin(), word.end(),
-                                             [](char c) { return c >= 'a' && c <= 'z'; }))
+            if (word.empty() ||
+                !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
                 continue;
             if (stem == "british-words") {
                 british.insert(word);
@@ -265,7 +330,9 @@ std::vector<std::string> HintTokens(std::string_view text) {
     return out;
 }
 
-bool IsFunctionWord(std::string_view token) { return FUNCTION_WORDS.count(token) > 0; }
+bool IsFunctionWord(std::string_view token) {
+    return FUNCTION_WORDS.count(token) > 0;
+}
 
 std::vector<std::string> DefinitionClauses(std::string_view gloss) {
     std::vector<std::string> out;
@@ -309,9 +376,9 @@ std::optional<std::string> HintFromGloss(std::string_view gloss, std::string* re
             }
             std::string label = ToLowerInvariant(clause.substr(1, close - 1));
             bool restriction = false;
-            for (std::string_view lead : {"of ", "usually ", "often ", "sometimes ", "especially ",
-                                          "as ", "in ", "with ", "on ", "for ", "followed by",
-                                          "preceded by", "used ", "when "})
+            for (std::string_view lead :
+                 {"of ", "usually ", "often ", "sometimes ", "especially ", "as ", "in ", "with ",
+                  "on ", "for ", "followed by", "preceded by", "used ", "when "})
                 restriction = restriction || StartsWith(label, lead);
             if (!restriction) return refuse("the gloss is labelled \"(" + label + ")\"");
             clause = Trim(clause.substr(close + 1));
@@ -376,7 +443,9 @@ bool NamesOneCountry(std::string_view text) {
     return false;
 }
 
-bool IsTechnicalDomain(std::string_view domain) { return TECHNICAL_DOMAINS.count(domain) > 0; }
+bool IsTechnicalDomain(std::string_view domain) {
+    return TECHNICAL_DOMAINS.count(domain) > 0;
+}
 
 bool NamesTechnicalSubject(std::string_view text) {
     for (const std::string& t : HintTokens(text))
@@ -489,15 +558,17 @@ std::optional<std::string> BrokenTextProblem(std::string_view hint) {
     {
         std::string current;
         for (char c : hint) {
-            if (IsLetter(c) || (c >= '0' && c <= '9')) current += c;
-            else if (!current.empty()) raw.push_back(std::move(current)), current.clear();
+            if (IsLetter(c) || (c >= '0' && c <= '9'))
+                current += c;
+            else if (!current.empty())
+                raw.push_back(std::move(current)), current.clear();
         }
         if (!current.empty()) raw.push_back(current);
     }
     for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
         std::string a = ToLowerInvariant(raw[i]), b = ToLowerInvariant(raw[i + 1]);
-        if (articles.count(a) && (articles.count(b) || prepositions.count(b) || b == "and" ||
-                                  b == "or" || b == "is"))
+        if (articles.count(a) &&
+            (articles.count(b) || prepositions.count(b) || b == "and" || b == "or" || b == "is"))
             return "\"" + a + " " + b + "\"";
         if (prepositions.count(a) && prepositions.count(b)) return "\"" + a + " " + b + "\"";
         // "a 270 degrees", "a 73-136 knots": an article before numbers and a plural
@@ -568,7 +639,8 @@ std::vector<VarietyClash> FindVarietyClashes(const EnglishLexicon& lexicon,
                     if (TokenRevealsWord(lexicon, entries[j].word, t)) {
                         clashes.push_back({std::max(i, j), "the hint of \"" + entries[i].word +
                                                                "\" names \"" + entries[j].word +
-                                                               "\" of the same level (\"" + t + "\")"});
+                                                               "\" of the same level (\"" + t +
+                                                               "\")"});
                         break;
                     }
                 }

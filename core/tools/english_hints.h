@@ -44,8 +44,8 @@ constexpr std::size_t LEVEL_SIZE = 10;
 // Everything the rules look words up in.
 struct EnglishLexicon {
     std::shared_ptr<const WordNet> wordnet;
-    std::map<std::string, int> scowlSize;  // SCOWL english-words.N: the smallest size N
-    std::set<std::string> britishOnly;     // SCOWL british-words.*: UK-only spellings
+    std::map<std::string, int> scowlSize;     // SCOWL english-words.N: the smallest size N
+    std::set<std::string> britishOnly;        // SCOWL british-words.*: UK-only spellings
     std::map<std::string, int> americanSize;  // SCOWL american-words.N: US-only spellings
     // Unigram log10 probability; UNKNOWN_LOG10P for words the model lacks.
     std::function<double(const std::string&)> log10p;

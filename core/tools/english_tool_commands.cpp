@@ -18,7 +18,8 @@ constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE =
     "usage: velunor-tools englishdictionary [--wordnet DIR] [--scowl DIR] [--lm FILE] "
-    "[--senses FILE] [--related FILE] [--exclude FILE] [--out FILE] [--review FILE] [--explain WORD,WORD...]\n";
+    "[--senses FILE] [--related FILE] [--exclude FILE] [--out FILE] [--review FILE] [--explain "
+    "WORD,WORD...]\n";
 
 }  // namespace
 
@@ -32,7 +33,8 @@ std::optional<EnglishLexicon> LoadEnglishLexicon(const std::string& wordnetDir,
     if (!wordnet) return std::nullopt;
     lexicon.wordnet = std::make_shared<const WordNet>(std::move(*wordnet));
     if (!LoadScowl(scowlDir, lexicon, error)) return std::nullopt;
-    std::shared_ptr<const LanguageModelFrequency> lm = LanguageModelFrequency::Open(languageModel, error);
+    std::shared_ptr<const LanguageModelFrequency> lm =
+        LanguageModelFrequency::Open(languageModel, error);
     if (!lm) return std::nullopt;
     lexicon.log10p = [lm](const std::string& word) { return lm->Log10(word, UNKNOWN_LOG10P); };
     auto related = platform::ReadFileText(relatedFile);
@@ -49,11 +51,15 @@ std::optional<EnglishLexicon> LoadEnglishLexicon(const std::string& wordnetDir,
 }
 
 int RunEnglishDictionary(const std::vector<std::string>& args) {
-    std::map<std::string, std::string> options = {
-        {"--wordnet", DEBIAN_WORDNET_DIR},    {"--scowl", DEBIAN_SCOWL_DIR},
-        {"--lm", DEBIAN_LANGUAGE_MODEL},      {"--senses", ENGLISH_SENSES_FILE},
-        {"--exclude", ENGLISH_EXCLUDED_FILE}, {"--related", ENGLISH_RELATED_FILE}, {"--out", ENGLISH_WORD_LIST_FILE},
-        {"--review", ""},                     {"--explain", ""}};
+    std::map<std::string, std::string> options = {{"--wordnet", DEBIAN_WORDNET_DIR},
+                                                  {"--scowl", DEBIAN_SCOWL_DIR},
+                                                  {"--lm", DEBIAN_LANGUAGE_MODEL},
+                                                  {"--senses", ENGLISH_SENSES_FILE},
+                                                  {"--exclude", ENGLISH_EXCLUDED_FILE},
+                                                  {"--related", ENGLISH_RELATED_FILE},
+                                                  {"--out", ENGLISH_WORD_LIST_FILE},
+                                                  {"--review", ""},
+                                                  {"--explain", ""}};
     for (std::size_t i = 0; i < args.size(); i += 2) {
         if (!options.count(args[i]) || i + 1 >= args.size()) {
             std::fprintf(stderr, "%s", USAGE);
@@ -73,13 +79,14 @@ int RunEnglishDictionary(const std::vector<std::string>& args) {
         for (std::size_t start = 0, comma; (comma = words.find(',', start)) != std::string::npos;
              start = comma + 1)
             if (comma > start)
-                std::printf("%s", ExplainEnglishWord(*lexicon, words.substr(start, comma - start)).c_str());
+                std::printf(
+                    "%s", ExplainEnglishWord(*lexicon, words.substr(start, comma - start)).c_str());
         return EXIT_OK;
     }
     EnglishDictionarySources sources;
     sources.lexicon = &*lexicon;
-    for (auto [option, text] : {std::pair{"--senses", &sources.senses},
-                                std::pair{"--exclude", &sources.excluded}}) {
+    for (auto [option, text] :
+         {std::pair{"--senses", &sources.senses}, std::pair{"--exclude", &sources.excluded}}) {
         auto content = platform::ReadFileText(options[option]);
         if (!content) {
             std::fprintf(stderr, "velunor-tools: cannot read %s\n", options[option].c_str());
@@ -94,7 +101,8 @@ int RunEnglishDictionary(const std::vector<std::string>& args) {
     }
     for (const std::string& step : dictionary->steps) std::fprintf(stderr, "%s\n", step.c_str());
     if (!options["--review"].empty() &&
-        !platform::WriteFileAtomic(options["--review"], EnglishDictionaryReview(*dictionary), &error)) {
+        !platform::WriteFileAtomic(options["--review"], EnglishDictionaryReview(*dictionary),
+                                   &error)) {
         std::fprintf(stderr, "velunor-tools: cannot write %s: %s\n", options["--review"].c_str(),
                      error.c_str());
         return EXIT_FAILED;
@@ -108,7 +116,8 @@ int RunEnglishDictionary(const std::vector<std::string>& args) {
     std::printf("wrote %zu entries (%zu levels of ten) to %s\n", entries.size(),
                 entries.size() / LEVEL_SIZE, options["--out"].c_str());
     if (!dictionary->unreviewed.empty()) {
-        std::fprintf(stderr, "%zu words have no reviewed sense in %s:", dictionary->unreviewed.size(),
+        std::fprintf(stderr,
+                     "%zu words have no reviewed sense in %s:", dictionary->unreviewed.size(),
                      options["--senses"].c_str());
         for (const std::string& w : dictionary->unreviewed) std::fprintf(stderr, " %s", w.c_str());
         std::fprintf(stderr, "\n");

@@ -30,7 +30,8 @@ std::unique_ptr<LanguageModelFrequency> LanguageModelFrequency::Open(const std::
     // sphinxbase's log base; the model stores its scores in it
     lm->model_->logmath = logmath_init(1.0001, 0, 0);
     if (lm->model_->logmath)
-        lm->model_->ngrams = ngram_model_read(nullptr, path.c_str(), NGRAM_BIN, lm->model_->logmath);
+        lm->model_->ngrams =
+            ngram_model_read(nullptr, path.c_str(), NGRAM_BIN, lm->model_->logmath);
     if (!lm->model_->ngrams) {
         if (error) *error = path + " is not a binary n-gram model sphinxbase can read";
         return nullptr;
@@ -42,7 +43,8 @@ LanguageModelFrequency::~LanguageModelFrequency() = default;
 
 double LanguageModelFrequency::Log10(const std::string& word, double unknown) const {
     const char* words[] = {word.c_str()};
-    if (ngram_wid(model_->ngrams, word.c_str()) == ngram_unknown_wid(model_->ngrams)) return unknown;
+    if (ngram_wid(model_->ngrams, word.c_str()) == ngram_unknown_wid(model_->ngrams))
+        return unknown;
     int32 score = ngram_prob(model_->ngrams, words, 1);
     if (score <= logmath_get_zero(model_->logmath)) return unknown;
     return logmath_log_to_log10(model_->logmath, score);

@@ -9,9 +9,10 @@
 namespace Velunor::Tools {
 
 class LanguageModelFrequency {
-public:
+  public:
     // Opens the binary model; nullptr with the reason in `error`.
-    static std::unique_ptr<LanguageModelFrequency> Open(const std::string& path, std::string* error);
+    static std::unique_ptr<LanguageModelFrequency> Open(const std::string& path,
+                                                        std::string* error);
     ~LanguageModelFrequency();
     LanguageModelFrequency(const LanguageModelFrequency&) = delete;
     LanguageModelFrequency& operator=(const LanguageModelFrequency&) = delete;
@@ -19,7 +20,7 @@ public:
     // The word's unigram log10 probability, or `unknown` when the model lacks the word.
     double Log10(const std::string& word, double unknown) const;
 
-private:
+  private:
     LanguageModelFrequency() = default;
     struct Model;
     std::unique_ptr<Model> model_;

@@ -61,13 +61,15 @@ void ForEachLine(std::string_view text, Each each) {
 struct Rule {
     std::string_view suffix, replacement;
 };
-constexpr Rule NOUN_RULES[] = {{"s", ""},   {"ses", "s"}, {"xes", "x"},   {"zes", "z"},
+constexpr Rule NOUN_RULES[] = {{"s", ""},      {"ses", "s"},   {"xes", "x"},   {"zes", "z"},
                                {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"}};
 constexpr Rule VERB_RULES[] = {{"s", ""},   {"ies", "y"}, {"es", "e"},  {"es", ""},
                                {"ed", "e"}, {"ed", ""},   {"ing", "e"}, {"ing", ""}};
 constexpr Rule ADJ_RULES[] = {{"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"}};
 
-bool IsVowelOrY(char c) { return std::string_view("aeiouy").find(c) != std::string_view::npos; }
+bool IsVowelOrY(char c) {
+    return std::string_view("aeiouy").find(c) != std::string_view::npos;
+}
 
 // morphy's suffix rules, plus a doubled final consonant (running -> runn -> run).
 template <std::size_t N>
@@ -92,14 +94,15 @@ std::vector<std::pair<std::string_view, std::string>> Detach(std::string_view wo
 }  // namespace
 
 class WordNetParser {
-public:
+  public:
     static bool Data(WordNet& wn, std::string_view text, WordNetPos pos, const char* file,
                      std::string* error) {
         bool ok = true;
         ForEachLine(text, [&](std::string_view line, std::size_t number) {
             if (line.empty() || line.substr(0, 2) == "  ") return true;  // licence header
             auto fail = [&](const std::string& why) {
-                if (error) *error = std::string(file) + " line " + std::to_string(number) + ": " + why;
+                if (error)
+                    *error = std::string(file) + " line " + std::to_string(number) + ": " + why;
                 ok = false;
                 return false;
             };
@@ -162,12 +165,21 @@ public:
                 return fail("the sense key has no \"lemma%type\"");
             char type = t[0][percent + 1];
             switch (type) {
-                case '1': sense.pos = 'n'; break;
-                case '2': sense.pos = 'v'; break;
+                case '1':
+                    sense.pos = 'n';
+                    break;
+                case '2':
+                    sense.pos = 'v';
+                    break;
                 case '3':
-                case '5': sense.pos = 'a'; break;
-                case '4': sense.pos = 'r'; break;
-                default: return fail("unknown synset type in the sense key");
+                case '5':
+                    sense.pos = 'a';
+                    break;
+                case '4':
+                    sense.pos = 'r';
+                    break;
+                default:
+                    return fail("unknown synset type in the sense key");
             }
             wn.senses_[ToLowerInvariant(t[0].substr(0, percent))].push_back(sense);
             return true;
@@ -182,8 +194,9 @@ public:
             std::vector<std::string_view> t = SplitSpaces(line);
             if (t.empty()) return true;
             if (t.size() < 2) {
-                if (error) *error = std::string(file) + " line " + std::to_string(number) +
-                                    ": a form without a base form";
+                if (error)
+                    *error = std::string(file) + " line " + std::to_string(number) +
+                             ": a form without a base form";
                 ok = false;
                 return false;
             }
@@ -233,10 +246,10 @@ std::optional<WordNet> WordNet::Parse(const WordNetTexts& texts, std::string* er
 std::optional<WordNet> WordNet::Load(const std::string& folder, std::string* error) {
     WordNetTexts texts;
     std::pair<const char*, std::string*> files[] = {
-        {"data.noun", &texts.dataNoun}, {"data.verb", &texts.dataVerb},
-        {"data.adj", &texts.dataAdj},   {"data.adv", &texts.dataAdv},
+        {"data.noun", &texts.dataNoun},     {"data.verb", &texts.dataVerb},
+        {"data.adj", &texts.dataAdj},       {"data.adv", &texts.dataAdv},
         {"index.sense", &texts.senseIndex}, {"noun.exc", &texts.excNoun},
-        {"verb.exc", &texts.excVerb},   {"adj.exc", &texts.excAdj},
+        {"verb.exc", &texts.excVerb},       {"adj.exc", &texts.excAdj},
         {"adv.exc", &texts.excAdv}};
     for (auto& [name, text] : files) {
         auto content = platform::ReadFileText(platform::JoinPath(folder, name));

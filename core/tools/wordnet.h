@@ -51,7 +51,7 @@ struct WordNetTexts {
 };
 
 class WordNet {
-public:
+  public:
     // Reads the files of `folder` (Debian: /usr/share/wordnet); nullopt with the file and line
     // of the fault in `error`.
     static std::optional<WordNet> Load(const std::string& folder, std::string* error);
@@ -84,7 +84,7 @@ public:
     bool HasPos(std::string_view lemma, WordNetPos pos) const;
     bool UsedAs(std::string_view lemma, WordNetPos pos) const;  // some tagged use in that pos
 
-private:
+  private:
     friend class WordNetParser;
     std::unordered_map<std::uint64_t, Synset> synsets_;
     std::map<std::string, std::vector<WordSense>> senses_;

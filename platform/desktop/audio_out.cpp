@@ -55,12 +55,14 @@ void AudioOut::Handle(const SoundEvent& e) {
             voices_.push_back({e.samples, e.source, 0, e.volume, false, true});
             break;
         case SoundEvent::Kind::Play:
-            std::erase_if(voices_, [&](const Voice& v) { return !v.oneShot && v.source == e.source; });
+            std::erase_if(voices_,
+                          [&](const Voice& v) { return !v.oneShot && v.source == e.source; });
             if (!e.samples || e.samples->samples.empty()) return;
             voices_.push_back({e.samples, e.source, 0, e.volume, e.loop, false});
             break;
         case SoundEvent::Kind::Stop:
-            std::erase_if(voices_, [&](const Voice& v) { return !v.oneShot && v.source == e.source; });
+            std::erase_if(voices_,
+                          [&](const Voice& v) { return !v.oneShot && v.source == e.source; });
             break;
         case SoundEvent::Kind::Volume:
             for (Voice& v : voices_)
@@ -74,7 +76,8 @@ void AudioOut::Mix(std::vector<float>& out) {
     for (Voice& v : voices_) {
         const std::vector<float>& s = v.clip->samples;
         // Clips of another rate are stepped through at the device's rate.
-        double step = static_cast<double>(v.clip->sampleRate > 0 ? v.clip->sampleRate : RATE) / rate_;
+        double step =
+            static_cast<double>(v.clip->sampleRate > 0 ? v.clip->sampleRate : RATE) / rate_;
         for (std::size_t i = 0; i < out.size(); ++i) {
             auto at = static_cast<std::size_t>(static_cast<double>(v.position) * step);
             if (at >= s.size()) {
@@ -88,8 +91,10 @@ void AudioOut::Mix(std::vector<float>& out) {
     }
     for (float& x : out) x = std::clamp(x, -1.0f, 1.0f);
     std::erase_if(voices_, [&](const Voice& v) {
-        double step = static_cast<double>(v.clip->sampleRate > 0 ? v.clip->sampleRate : RATE) / rate_;
-        return !v.loop && static_cast<double>(v.position) * step >= static_cast<double>(v.clip->samples.size());
+        double step =
+            static_cast<double>(v.clip->sampleRate > 0 ? v.clip->sampleRate : RATE) / rate_;
+        return !v.loop && static_cast<double>(v.position) * step >=
+                              static_cast<double>(v.clip->samples.size());
     });
 }
 

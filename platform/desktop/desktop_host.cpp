@@ -84,7 +84,8 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         Debug::Log(std::string("window: cannot open: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -93,7 +94,9 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
     SDL_SetWindowMinimumSize(window_, 180, 320);
     bool software = options_.software || offscreen;
     pace_ = !offscreen;
-    if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!software)
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         Debug::Log(std::string("window: no renderer: ") + SDL_GetError());
@@ -129,13 +132,17 @@ DesktopHost::~DesktopHost() {
     }
 }
 
-bool DesktopHost::muted() const { return !audio_ || audio_->muted(); }
+bool DesktopHost::muted() const {
+    return !audio_ || audio_->muted();
+}
 
 void DesktopHost::Run() {
     while (ok() && !engine().quitRequested()) Frame();
 }
 
-void DesktopHost::Frame() { host_.Step(); }
+void DesktopHost::Frame() {
+    host_.Step();
+}
 
 void DesktopHost::UpdateOutputSize() {
     int w = 0, h = 0;
@@ -249,9 +256,14 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                     }
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: UpdateOutputSize(); break;
-                case SDL_WINDOWEVENT_CLOSE: engine().Quit(); break;
-                default: break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateOutputSize();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    engine().Quit();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -271,7 +283,8 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
         case SDL_FINGERUP: {
             // The first finger down is the pointer; the others only count as touches.
             int touches = SDL_GetNumTouchFingers(e.tfinger.touchId);
-            if (options_.acceptInput) in.SetTouchCount(std::max(0, e.type == SDL_FINGERUP ? touches - 1 : touches));
+            if (options_.acceptInput)
+                in.SetTouchCount(std::max(0, e.type == SDL_FINGERUP ? touches - 1 : touches));
             if (e.type == SDL_FINGERDOWN && activeFinger_ < 0) activeFinger_ = e.tfinger.fingerId;
             if (e.tfinger.fingerId != activeFinger_) break;
             int ww = 1, wh = 1;
@@ -293,16 +306,33 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             if (!options_.acceptInput || e.key.repeat) break;
             std::optional<Key> key;
             switch (k) {
-                case SDLK_ESCAPE: key = Key::Escape; break;
-                case SDLK_AC_BACK: key = Key::Back; break;
+                case SDLK_ESCAPE:
+                    key = Key::Escape;
+                    break;
+                case SDLK_AC_BACK:
+                    key = Key::Back;
+                    break;
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER: key = Key::Return; break;
-                case SDLK_SPACE: key = Key::Space; break;
-                case SDLK_LEFT: key = Key::Left; break;
-                case SDLK_RIGHT: key = Key::Right; break;
-                case SDLK_UP: key = Key::Up; break;
-                case SDLK_DOWN: key = Key::Down; break;
-                default: break;
+                case SDLK_KP_ENTER:
+                    key = Key::Return;
+                    break;
+                case SDLK_SPACE:
+                    key = Key::Space;
+                    break;
+                case SDLK_LEFT:
+                    key = Key::Left;
+                    break;
+                case SDLK_RIGHT:
+                    key = Key::Right;
+                    break;
+                case SDLK_UP:
+                    key = Key::Up;
+                    break;
+                case SDLK_DOWN:
+                    key = Key::Down;
+                    break;
+                default:
+                    break;
             }
             if (!key) break;
             // Over a simulated ad the back key closes the ad, as on the phone.
@@ -320,7 +350,8 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                 in.QueueKeyUp(*key);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -328,13 +359,14 @@ Picture DesktopHost::Capture() const {
     Picture p;
     if (!renderer_) return p;
     const Letterbox& b = canvas_->letterbox();
-    SDL_Rect r{static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(std::lround(b.width)),
-               static_cast<int>(std::lround(b.height))};
+    SDL_Rect r{static_cast<int>(b.left), static_cast<int>(b.top),
+               static_cast<int>(std::lround(b.width)), static_cast<int>(std::lround(b.height))};
     p.width = r.w;
     p.height = r.h;
     p.rgba.resize(static_cast<std::size_t>(r.w) * r.h * 4);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ABGR8888, p.rgba.data(), r.w * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ABGR8888, p.rgba.data(), r.w * 4) !=
+        0) {
         Debug::Log(std::string("window: cannot read pixels: ") + SDL_GetError());
         return {};
     }
@@ -363,7 +395,8 @@ void DesktopHost::WriteShot(const std::string& name, const Picture& picture) {
     shotScreen_ = name;
     char number[16];
     std::snprintf(number, sizeof number, "%03d", ++shots_);
-    std::string file = JoinPath(options_.screenshotDir, std::string(number) + "-" + SafeName(name) + ".png");
+    std::string file =
+        JoinPath(options_.screenshotDir, std::string(number) + "-" + SafeName(name) + ".png");
     if (!picture.rgba.empty()) WritePngFile(picture, file);
 }
 

@@ -37,8 +37,8 @@ class AudioOut;
 struct DesktopOptions {
     int width = 0, height = 0;  // window size; 0: 9:16 fitted to the screen (about 540 × 960)
     bool fullscreen = false;
-    bool software = false;      // the software renderer (always under the dummy video driver)
-    bool acceptInput = true;    // off while a bot plays: only closing and F11 are heard
+    bool software = false;    // the software renderer (always under the dummy video driver)
+    bool acceptInput = true;  // off while a bot plays: only closing and F11 are heard
     std::string title = "Velunor";
     std::string screenshotDir;  // set: a PNG of every screen the run passes
     // The name of the screen on show ("" when none worth a picture), for screenshot names.

@@ -16,9 +16,13 @@ constexpr int MAX_SHAPE_PIXELS = 4096;
 constexpr std::size_t MAX_SHAPES = 1024;
 constexpr float MAX_CORNER = 48;  // canvas units
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255));
+}
 
-float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+float Length(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
 
 float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
     float dx = bx - ax, dy = by - ay;
@@ -36,7 +40,9 @@ struct ShapeField {
     float radius;
 
     ShapeField(int k, int width, int height, float maxRadius)
-        : kind(k), w(static_cast<float>(width)), h(static_cast<float>(height)),
+        : kind(k),
+          w(static_cast<float>(width)),
+          h(static_cast<float>(height)),
           radius(std::min(std::min(w, h) * 0.22f, maxRadius)) {
         float r = std::min(w, h) / 2, inner = r * 0.48f;
         for (int i = 0; i < 10; ++i) {
@@ -52,7 +58,8 @@ struct ShapeField {
         switch (kind) {
             case 1: {  // rounded rectangle
                 float qx = std::fabs(cx) - (w / 2 - radius), qy = std::fabs(cy) - (h / 2 - radius);
-                return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+                return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                       std::min(std::max(qx, qy), 0.0f) - radius;
             }
             case 2: {  // circle (an ellipse in a box that is not square)
                 float a = w / 2, b = h / 2;
@@ -65,10 +72,12 @@ struct ShapeField {
             case 4: {  // five-pointed star
                 float d = 1e9f;
                 for (int i = 0, j = 9; i < 10; j = i++)
-                    d = std::min(d, SegmentDistance(x, y, star[2 * i], star[2 * i + 1], star[2 * j], star[2 * j + 1]));
+                    d = std::min(d, SegmentDistance(x, y, star[2 * i], star[2 * i + 1], star[2 * j],
+                                                    star[2 * j + 1]));
                 return InsideStar(x, y) ? -d : d;
             }
-            default: return -1;
+            default:
+                return -1;
         }
     }
 
@@ -136,13 +145,16 @@ Vec2 Letterbox::ToCanvas(float px, float py) const {
     return {(px - left) / scale - CANVAS_W / 2, CANVAS_H / 2 - (py - top) / scale};
 }
 
-Vec2 Letterbox::ToPixels(Vec2 c) const { return {left + (c.x + CANVAS_W / 2) * scale, top + (CANVAS_H / 2 - c.y) * scale}; }
+Vec2 Letterbox::ToPixels(Vec2 c) const {
+    return {left + (c.x + CANVAS_W / 2) * scale, top + (CANVAS_H / 2 - c.y) * scale};
+}
 
 bool Letterbox::Contains(float px, float py) const {
     return px >= left && py >= top && px < left + width && py < top + height;
 }
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontFiles fonts) : renderer_(renderer), text_(renderer, std::move(fonts)) {
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontFiles fonts)
+    : renderer_(renderer), text_(renderer, std::move(fonts)) {
     int w = 540, h = 960;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SetOutputSize(w, h);
@@ -169,7 +181,8 @@ void SdlCanvas::Clear(Color color) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    clips_.push_back({static_cast<int>(box_.left), static_cast<int>(box_.top), static_cast<int>(std::lround(box_.width)),
+    clips_.push_back({static_cast<int>(box_.left), static_cast<int>(box_.top),
+                      static_cast<int>(std::lround(box_.width)),
                       static_cast<int>(std::lround(box_.height))});
     ApplyClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -189,7 +202,8 @@ void SdlCanvas::ApplyClip() {
 
 void SdlCanvas::PushClip(const DrawBox& box) {
     Vec2 c = box_.ToPixels(box.center);
-    float hw = box.size.x * box.scale * box_.scale / 2, hh = box.size.y * box.scale * box_.scale / 2;
+    float hw = box.size.x * box.scale * box_.scale / 2,
+          hh = box.size.y * box.scale * box_.scale / 2;
     PixelRect r{static_cast<int>(std::floor(c.x - hw)), static_cast<int>(std::floor(c.y - hh)),
                 static_cast<int>(std::ceil(2 * hw)), static_cast<int>(std::ceil(2 * hh))};
     if (!clips_.empty()) {
@@ -210,7 +224,8 @@ void SdlCanvas::PopClip() {
 SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) {
     w = std::clamp(w, 1, MAX_SHAPE_PIXELS);
     h = std::clamp(h, 1, MAX_SHAPE_PIXELS);
-    const Uint32 rgb = (static_cast<Uint32>(Byte(color.r)) << 16) | (static_cast<Uint32>(Byte(color.g)) << 8) | Byte(color.b);
+    const Uint32 rgb = (static_cast<Uint32>(Byte(color.r)) << 16) |
+                       (static_cast<Uint32>(Byte(color.g)) << 8) | Byte(color.b);
     auto key = std::make_tuple(static_cast<int>(kind), w, h, rgb);
     if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
     if (shapes_.size() >= MAX_SHAPES) {
@@ -221,7 +236,9 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) 
     if (!s) return nullptr;
     // Corners round by about a fifth of the short side, but big cards keep a modest corner.
     ShapeField field(static_cast<int>(kind), w, h, MAX_CORNER * box_.scale);
-    auto rowAt = [&](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
+    auto rowAt = [&](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    };
     if (kind == ShapeKind::Star) {
         // Away from every edge line the pixel is wholly in or out: only the inside test is
         // needed there. The margin is far above the float distance's rounding error.
@@ -234,8 +251,9 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) 
             const int crossings = field.RowCrossings(py, xs);
             for (int x = 0; x < w; ++x) {
                 const float px = x + 0.5f;
-                float d = field.Bound(px, py) > 0.5 + MARGIN ? (ShapeField::Inside(px, xs, crossings) ? -1.0f : 1.0f)
-                                                             : field.Distance(px, py);
+                float d = field.Bound(px, py) > 0.5 + MARGIN
+                              ? (ShapeField::Inside(px, xs, crossings) ? -1.0f : 1.0f)
+                              : field.Distance(px, py);
                 row[x] = (EdgeAlpha(d) << 24) | rgb;
             }
         }
@@ -265,16 +283,18 @@ SDL_Texture* SdlCanvas::PictureTexture(const Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4)
         return nullptr;
-    std::uint64_t sample = 1469598103934665603ull ^ static_cast<std::uint64_t>(picture.width * 31 + picture.height);
-    for (std::size_t i = 0; i < picture.rgba.size(); i += 61) sample = (sample ^ picture.rgba[i]) * 1099511628211ull;
+    std::uint64_t sample =
+        1469598103934665603ull ^ static_cast<std::uint64_t>(picture.width * 31 + picture.height);
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 61)
+        sample = (sample ^ picture.rgba[i]) * 1099511628211ull;
     auto key = std::make_pair(&picture, sample);
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
     if (pictures_.size() >= 256) {
         for (auto& [k, t] : pictures_) SDL_DestroyTexture(t);
         pictures_.clear();
     }
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, picture.width,
-                                       picture.height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
+                                       SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
     if (t) {
         SDL_UpdateTexture(t, nullptr, picture.rgba.data(), picture.width * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -284,7 +304,8 @@ SDL_Texture* SdlCanvas::PictureTexture(const Picture& picture) {
     return t;
 }
 
-void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color, float sweep, float fillX) {
+void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color,
+                     float sweep, float fillX) {
     if (!texture || color.a <= 0 || sweep <= 0 || fillX <= 0) return;
     Vec2 c = box_.ToPixels(box.center);
     float dw = box.size.x * box.scale * box_.scale, dh = box.size.y * box.scale * box_.scale;
@@ -298,7 +319,8 @@ void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Col
         auto vertex = [&](float u, float v) {
             float lx = (u - 0.5f) * dw, ly = (v - 0.5f) * dh;
             SDL_Vertex out;
-            out.position = {c.x + lx * std::cos(rot) - ly * std::sin(rot), c.y + lx * std::sin(rot) + ly * std::cos(rot)};
+            out.position = {c.x + lx * std::cos(rot) - ly * std::sin(rot),
+                            c.y + lx * std::sin(rot) + ly * std::cos(rot)};
             out.color = vc;
             out.tex_coord = {u, v};
             return out;
@@ -314,8 +336,10 @@ void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Col
         int steps = std::max(1, static_cast<int>(std::ceil(end / (PI / 16))));
         for (int i = 0; i <= steps; ++i) v.push_back(rim(end * i / steps));
         std::vector<int> idx;
-        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-        SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i)
+            idx.insert(idx.end(), {0, i, i + 1});
+        SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), idx.data(),
+                           static_cast<int>(idx.size()));
         return;
     }
     SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
@@ -355,10 +379,18 @@ void SdlCanvas::FillRect(const DrawBox& box, Color color) {
     SDL_RenderFillRectF(renderer_, &r);
 }
 
-void SdlCanvas::FillRoundedRect(const DrawBox& box, Color color) { DrawShape(ShapeKind::RoundedRect, box, color, 1); }
-void SdlCanvas::FillCircle(const DrawBox& box, Color color, float sweep) { DrawShape(ShapeKind::Circle, box, color, sweep); }
-void SdlCanvas::FillRing(const DrawBox& box, Color color, float sweep) { DrawShape(ShapeKind::Ring, box, color, sweep); }
-void SdlCanvas::FillStar(const DrawBox& box, Color color) { DrawShape(ShapeKind::Star, box, color, 1); }
+void SdlCanvas::FillRoundedRect(const DrawBox& box, Color color) {
+    DrawShape(ShapeKind::RoundedRect, box, color, 1);
+}
+void SdlCanvas::FillCircle(const DrawBox& box, Color color, float sweep) {
+    DrawShape(ShapeKind::Circle, box, color, sweep);
+}
+void SdlCanvas::FillRing(const DrawBox& box, Color color, float sweep) {
+    DrawShape(ShapeKind::Ring, box, color, sweep);
+}
+void SdlCanvas::FillStar(const DrawBox& box, Color color) {
+    DrawShape(ShapeKind::Star, box, color, 1);
+}
 
 void SdlCanvas::DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) {
     SDL_Texture* t = PictureTexture(picture);
@@ -366,14 +398,17 @@ void SdlCanvas::DrawPicture(const Picture& picture, const DrawBox& box, Color ti
     Blit(t, picture.width, picture.height, box, tint, 1, fillX);  // a fill keeps the left edge
 }
 
-void SdlCanvas::DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) {
+void SdlCanvas::DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
+                         Color color) {
     if (color.a <= 0) return;
     int px = static_cast<int>(std::lround(style.size * box_.scale));
     int maxWidth = static_cast<int>(box.size.x * box_.scale);
-    const TextBlock* block = text_.Get(utf8, style.font, px, style.font == FontRole::Icon ? 0 : maxWidth);
+    const TextBlock* block =
+        text_.Get(utf8, style.font, px, style.font == FontRole::Icon ? 0 : maxWidth);
     if (!block || block->lines.empty()) return;
     // A word too long for its box shrinks to fit rather than spill over the next control.
-    float fit = block->width > maxWidth && maxWidth > 0 ? static_cast<float>(maxWidth) / block->width : 1;
+    float fit =
+        block->width > maxWidth && maxWidth > 0 ? static_cast<float>(maxWidth) / block->width : 1;
     float k = fit * box.scale;
     Vec2 c = box_.ToPixels(box.center);
     float rot = -box.rotation * PI / 180;
@@ -389,7 +424,8 @@ void SdlCanvas::DrawText(std::string_view utf8, const TextStyle& style, const Dr
         float ly = (-total / 2 + block->lineHeight * (i + 0.5f)) * fit;
         lx *= box.scale;
         ly *= box.scale;
-        Vec2 at{c.x + lx * std::cos(rot) - ly * std::sin(rot), c.y + lx * std::sin(rot) + ly * std::cos(rot)};
+        Vec2 at{c.x + lx * std::cos(rot) - ly * std::sin(rot),
+                c.y + lx * std::sin(rot) + ly * std::cos(rot)};
         float dw = lw * k, dh = block->lineHeight * k;
         SDL_SetTextureColorMod(line.texture, Byte(color.r), Byte(color.g), Byte(color.b));
         SDL_SetTextureAlphaMod(line.texture, Byte(color.a));
@@ -397,7 +433,8 @@ void SdlCanvas::DrawText(std::string_view utf8, const TextStyle& style, const Dr
         if (box.rotation == 0)
             SDL_RenderCopyF(renderer_, line.texture, nullptr, &dst);
         else
-            SDL_RenderCopyExF(renderer_, line.texture, nullptr, &dst, -box.rotation, nullptr, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(renderer_, line.texture, nullptr, &dst, -box.rotation, nullptr,
+                              SDL_FLIP_NONE);
     }
 }
 

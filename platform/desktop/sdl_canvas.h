@@ -51,7 +51,8 @@ class SdlCanvas : public DrawTarget {
     void FillRing(const DrawBox& box, Color color, float sweep) override;
     void FillStar(const DrawBox& box, Color color) override;
     void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) override;
-    void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) override;
+    void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
+                  Color color) override;
     void PushClip(const DrawBox& box) override;
     void PopClip() override;
 
@@ -61,7 +62,8 @@ class SdlCanvas : public DrawTarget {
     SDL_Texture* PictureTexture(const Picture& picture);
     void DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep);
     // Copies `texture` (w × h pixels) over the box, tinted; `sweep` < 1 keeps a clockwise sector.
-    void Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color, float sweep, float fillX = 1);
+    void Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color, float sweep,
+              float fillX = 1);
     void ApplyClip();
 
     SDL_Renderer* renderer_;

@@ -23,7 +23,9 @@ namespace {
 // few dozen labels, so this is only reached by a long run through many words).
 constexpr std::size_t MAX_BLOCKS = 2048;
 
-int RoleIndex(FontRole role) { return static_cast<int>(role); }
+int RoleIndex(FontRole role) {
+    return static_cast<int>(role);
+}
 
 }  // namespace
 
@@ -35,13 +37,15 @@ FontFiles DefaultFontFiles() {
     return f;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, FontFiles files) : renderer_(renderer), files_(std::move(files)) {
+TextCache::TextCache(SDL_Renderer* renderer, FontFiles files)
+    : renderer_(renderer), files_(std::move(files)) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Debug::Log(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
         return;
     }
     ready_ = FileExists(files_.khmer) || FileExists(files_.ui);
-    if (!ready_) Debug::Log("text: no font file found (" + files_.khmer + "); install fonts-khmeros");
+    if (!ready_)
+        Debug::Log("text: no font file found (" + files_.khmer + "); install fonts-khmeros");
 }
 
 TextCache::~TextCache() {
@@ -60,7 +64,8 @@ TTF_Font* TextCache::OpenFont(const std::string& file, int pixelSize) {
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
         if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
-            void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            void* data =
+                mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (data != MAP_FAILED) mapped = {data, static_cast<std::size_t>(st.st_size)};
         }
         if (fd >= 0) ::close(fd);
@@ -87,8 +92,9 @@ TTF_Font* TextCache::Font(FontRole role, int pixelSize) {
     if (auto it = fonts_.find(key); it != fonts_.end()) {
         font = it->second;
     } else {
-        const std::string& file =
-            role == FontRole::Icon ? files_.icon : role == FontRole::Ui ? files_.ui : files_.khmer;
+        const std::string& file = role == FontRole::Icon ? files_.icon
+                                  : role == FontRole::Ui ? files_.ui
+                                                         : files_.khmer;
         font = OpenFont(file, pixelSize);
         if (!font && role == FontRole::Ui) font = OpenFont(files_.khmer, pixelSize);
         if (!font) {
@@ -115,9 +121,11 @@ TTF_Font* TextCache::Font(FontRole role, int pixelSize) {
 std::vector<std::size_t> TextCache::BreakPositions(std::string_view utf8) {
     std::vector<std::size_t> out;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale("km"), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createLineInstance(icu::Locale("km"), status));
     if (U_FAILURE(status) || !it) return out;
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     it->setText(text);
     // Map UTF-16 offsets back to UTF-8 byte offsets.
     std::vector<std::size_t> byteAt(static_cast<std::size_t>(text.length()) + 1, utf8.size());
@@ -135,7 +143,8 @@ std::vector<std::size_t> TextCache::BreakPositions(std::string_view utf8) {
 }
 
 SDL_Texture* TextCache::RenderLine(const std::string& line, TTF_Font* font, int* width) {
-    return MakeTexture(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}), width);
+    return MakeTexture(TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}),
+                       width);
 }
 
 SDL_Texture* TextCache::MakeTexture(SDL_Surface* surface, int* width) {
@@ -152,7 +161,8 @@ SDL_Texture* TextCache::MakeTexture(SDL_Surface* surface, int* width) {
 
 // The paragraph's lines no wider than `maxWidth` where it can be broken: as many pieces on a
 // line as fit; a piece wider than the line stands alone.
-void TextCache::BreakParagraph(const std::string& text, TTF_Font* font, int maxWidth, std::vector<std::string>& lines) {
+void TextCache::BreakParagraph(const std::string& text, TTF_Font* font, int maxWidth,
+                               std::vector<std::string>& lines) {
     auto trimmed = [](std::string s) {
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
@@ -185,7 +195,8 @@ TextBlock TextCache::Render(std::string_view utf8, TTF_Font* font, int maxWidth)
         // Most text fits its box: it is shaped once, by rendering it whole, and only text
         // wider than its box is measured piece by piece and broken into lines.
         SDL_Surface* whole = nullptr;
-        if (!paragraph.empty()) whole = TTF_RenderUTF8_Blended(font, paragraph.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!paragraph.empty())
+            whole = TTF_RenderUTF8_Blended(font, paragraph.c_str(), SDL_Color{255, 255, 255, 255});
         if (maxWidth <= 0 || !whole || whole->w <= maxWidth) {
             TextBlock::Line l;
             l.texture = MakeTexture(whole, &l.width);
@@ -209,7 +220,8 @@ TextBlock TextCache::Render(std::string_view utf8, TTF_Font* font, int maxWidth)
 const TextBlock* TextCache::Get(std::string_view utf8, FontRole role, int pixelSize, int maxWidth) {
     if (!ready_ || utf8.empty() || pixelSize <= 0) return nullptr;
     pixelSize = std::min(pixelSize, 1000);
-    auto key = std::make_tuple(RoleIndex(role), pixelSize, std::max(maxWidth, 0), std::string(utf8));
+    auto key =
+        std::make_tuple(RoleIndex(role), pixelSize, std::max(maxWidth, 0), std::string(utf8));
     if (auto it = blocks_.find(key); it != blocks_.end()) {
         ++hits_;
         return &it->second;

@@ -24,9 +24,9 @@ namespace platform {
 
 // Font files for each role.
 struct FontFiles {
-    std::string ui;      // Latin interface text and digits
-    std::string khmer;   // Khmer (legacy labels are converted to Unicode first)
-    std::string icon;    // the icon font
+    std::string ui;         // Latin interface text and digits
+    std::string khmer;      // Khmer (legacy labels are converted to Unicode first)
+    std::string icon;       // the icon font
     bool uiIsKhmer = true;  // the UI face draws Khmer too (set its script)
 };
 
@@ -71,7 +71,8 @@ class TextCache {
     TTF_Font* Font(FontRole role, int pixelSize);
     TTF_Font* OpenFont(const std::string& file, int pixelSize);
     TextBlock Render(std::string_view utf8, TTF_Font* font, int maxWidth);
-    void BreakParagraph(const std::string& text, TTF_Font* font, int maxWidth, std::vector<std::string>& lines);
+    void BreakParagraph(const std::string& text, TTF_Font* font, int maxWidth,
+                        std::vector<std::string>& lines);
     SDL_Texture* RenderLine(const std::string& line, TTF_Font* font, int* width);
     // The texture of a rendered line (the surface is freed); `width` is its width in pixels.
     SDL_Texture* MakeTexture(SDL_Surface* surface, int* width);

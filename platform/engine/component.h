@@ -28,7 +28,7 @@ class Engine;
 // so that a copy can point at its own children instead of the template's. The pairs are kept in
 // flat lists, sorted once when the first reference is remapped.
 class CloneMap {
-public:
+  public:
     void Add(const GameObject* from, GameObject* to) { objects_.Add(from, to); }
     void Add(const Component* from, Component* to) { components_.Add(from, to); }
     void Reserve(std::size_t objects, std::size_t components) {
@@ -47,21 +47,25 @@ public:
         }
     }
 
-private:
+  private:
     template <class Item>
     struct Pairs {
         std::vector<std::pair<const Item*, Item*>> pairs;
         bool sorted = true;
 
         void Add(const Item* from, Item* to) {
-            if (!pairs.empty() && !std::less<const Item*>()(pairs.back().first, from)) sorted = false;
+            if (!pairs.empty() && !std::less<const Item*>()(pairs.back().first, from))
+                sorted = false;
             pairs.emplace_back(from, to);
         }
         Item* Find(const Item* from) {
-            auto byFrom = [](const auto& pair, const Item* key) { return std::less<const Item*>()(pair.first, key); };
+            auto byFrom = [](const auto& pair, const Item* key) {
+                return std::less<const Item*>()(pair.first, key);
+            };
             if (!sorted) {
-                std::sort(pairs.begin(), pairs.end(),
-                          [](const auto& a, const auto& b) { return std::less<const Item*>()(a.first, b.first); });
+                std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+                    return std::less<const Item*>()(a.first, b.first);
+                });
                 sorted = true;
             }
             auto it = std::lower_bound(pairs.begin(), pairs.end(), from, byFrom);
@@ -80,7 +84,7 @@ inline constexpr std::uint8_t START = 1, FIXED_UPDATE = 2, UPDATE = 4, LATE_UPDA
 }  // namespace hooks
 
 class Component {
-public:
+  public:
     virtual ~Component();
 
     GameObject* gameObject() const { return gameObject_; }
@@ -118,14 +122,15 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-protected:
+  protected:
     Component() = default;
     // A copy keeps the settings of the original (enabled flag, the hooks of its type and whatever
-    // the subclass copies) but none of its place in the world: no object, no routines, no lifecycle state.
+    // the subclass copies) but none of its place in the world: no object, no routines, no lifecycle
+    // state.
     Component(const Component& other) : enabled_(other.enabled_), hooks_(other.hooks_) {}
     Component& operator=(const Component&) = delete;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
 
@@ -147,21 +152,29 @@ constexpr std::uint8_t HooksOf() {
     using Hook = void (Component::*)();
     std::uint8_t found = 0;
     // Each test in two steps: the type of `&T::Update` may only be asked for once it can be named.
-    if constexpr (!requires { &T::Start; }) found |= hooks::START;
-    else if constexpr (!std::is_same_v<decltype(&T::Start), Hook>) found |= hooks::START;
-    if constexpr (!requires { &T::FixedUpdate; }) found |= hooks::FIXED_UPDATE;
-    else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) found |= hooks::FIXED_UPDATE;
-    if constexpr (!requires { &T::Update; }) found |= hooks::UPDATE;
-    else if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) found |= hooks::UPDATE;
-    if constexpr (!requires { &T::LateUpdate; }) found |= hooks::LATE_UPDATE;
-    else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) found |= hooks::LATE_UPDATE;
+    if constexpr (!requires { &T::Start; })
+        found |= hooks::START;
+    else if constexpr (!std::is_same_v<decltype(&T::Start), Hook>)
+        found |= hooks::START;
+    if constexpr (!requires { &T::FixedUpdate; })
+        found |= hooks::FIXED_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>)
+        found |= hooks::FIXED_UPDATE;
+    if constexpr (!requires { &T::Update; })
+        found |= hooks::UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::Update), Hook>)
+        found |= hooks::UPDATE;
+    if constexpr (!requires { &T::LateUpdate; })
+        found |= hooks::LATE_UPDATE;
+    else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>)
+        found |= hooks::LATE_UPDATE;
     return found;
 }
 
 }  // namespace platform
 
 // Lets a component be copied when its object is cloned: VELUNOR_CLONEABLE(MyComponent)
-#define VELUNOR_CLONEABLE(Type)                                           \
-    std::unique_ptr<::platform::Component> Clone() const override {       \
-        return std::unique_ptr<::platform::Component>(new Type(*this));   \
+#define VELUNOR_CLONEABLE(Type)                                         \
+    std::unique_ptr<::platform::Component> Clone() const override {     \
+        return std::unique_ptr<::platform::Component>(new Type(*this)); \
     }

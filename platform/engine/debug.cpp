@@ -42,7 +42,9 @@ struct LogFile {
             std::filesystem::rename(path, path + ".1", ec);
             std::string error;
             if (ec || !Open(&error)) {
-                std::fprintf(stderr, "velunor: the log file %s cannot be rolled over (%s); it is no longer written\n",
+                std::fprintf(stderr,
+                             "velunor: the log file %s cannot be rolled over (%s); it is no longer "
+                             "written\n",
                              path.c_str(), ec ? ec.message().c_str() : error.c_str());
                 Close();
                 return;
@@ -82,17 +84,25 @@ std::string UtcNow() {
 void Debug::Log(std::string_view line) {
     LogState& s = State();
     if (s.echo)
-        std::fprintf(s.echoTo ? s.echoTo : stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fprintf(s.echoTo ? s.echoTo : stderr, "%.*s\n", static_cast<int>(line.size()),
+                     line.data());
     s.file.Write(line);
     if (s.capacity == 0) return;
-    if (s.lines.size() >= s.capacity) s.lines.erase(s.lines.begin(), s.lines.begin() + s.lines.size() / 2);
+    if (s.lines.size() >= s.capacity)
+        s.lines.erase(s.lines.begin(), s.lines.begin() + s.lines.size() / 2);
     s.lines.emplace_back(line);
 }
 
-const std::vector<std::string>& Debug::Lines() { return State().lines; }
-void Debug::ClearLog() { State().lines.clear(); }
+const std::vector<std::string>& Debug::Lines() {
+    return State().lines;
+}
+void Debug::ClearLog() {
+    State().lines.clear();
+}
 
-bool Debug::Contains(std::string_view part) { return Count(part) > 0; }
+bool Debug::Contains(std::string_view part) {
+    return Count(part) > 0;
+}
 
 std::size_t Debug::Count(std::string_view part) {
     std::size_t n = 0;
@@ -101,10 +111,18 @@ std::size_t Debug::Count(std::string_view part) {
     return n;
 }
 
-void Debug::SetEcho(bool echo) { State().echo = echo; }
-bool Debug::Echo() { return State().echo; }
-void Debug::SetEchoStream(std::FILE* to) { State().echoTo = to; }
-void Debug::SetCapacity(std::size_t lines) { State().capacity = lines; }
+void Debug::SetEcho(bool echo) {
+    State().echo = echo;
+}
+bool Debug::Echo() {
+    return State().echo;
+}
+void Debug::SetEchoStream(std::FILE* to) {
+    State().echoTo = to;
+}
+void Debug::SetCapacity(std::size_t lines) {
+    State().capacity = lines;
+}
 
 bool Debug::SetLogFile(const std::string& path, std::size_t maxBytes, std::string* error) {
     LogFile& f = State().file;

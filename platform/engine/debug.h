@@ -12,7 +12,7 @@
 namespace platform {
 
 class Debug {
-public:
+  public:
     static void Log(std::string_view line);
 
     // Every line logged since the last ClearLog, oldest first.
@@ -34,7 +34,8 @@ public:
     // to `path` + ".1", replacing the one before, and a new file is started: the two together
     // never hold much more than twice the bound. An empty path closes the file. False, with the
     // reason in `error`, when the file cannot be opened; the log then goes on without a file.
-    static bool SetLogFile(const std::string& path, std::size_t maxBytes, std::string* error = nullptr);
+    static bool SetLogFile(const std::string& path, std::size_t maxBytes,
+                           std::string* error = nullptr);
 };
 
 }  // namespace platform

@@ -33,7 +33,8 @@ namespace detail {
 void BeginWait(RoutineWait& wait) {
     Engine* e = Engine::Current();
     if (!e) return;
-    wait.beganFrame = wait.kind == RoutineWait::Kind::FixedTick ? e->fixedTickCount() : e->frameCount();
+    wait.beganFrame =
+        wait.kind == RoutineWait::Kind::FixedTick ? e->fixedTickCount() : e->frameCount();
 }
 
 double GameTime() {
@@ -69,7 +70,9 @@ Engine::~Engine() {
     g_current = nullptr;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 // ---- scenes ---------------------------------------------------------------------------------
 
@@ -78,8 +81,12 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
     sceneBuilders_[name] = std::move(builder);
 }
 
-bool Engine::HasScene(const std::string& name) const { return sceneBuilders_.count(name) > 0; }
-std::vector<std::string> Engine::SceneNames() const { return sceneOrder_; }
+bool Engine::HasScene(const std::string& name) const {
+    return sceneBuilders_.count(name) > 0;
+}
+std::vector<std::string> Engine::SceneNames() const {
+    return sceneOrder_;
+}
 
 void Engine::RequestLoad(const std::string& name, std::shared_ptr<AsyncOperation> op) {
     pendingScene_ = name;
@@ -143,10 +150,13 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     return raw;
 }
 
-void Engine::AdoptRoot(std::unique_ptr<GameObject> object) { roots_.push_back(std::move(object)); }
+void Engine::AdoptRoot(std::unique_ptr<GameObject> object) {
+    roots_.push_back(std::move(object));
+}
 
 std::unique_ptr<GameObject> Engine::ReleaseRoot(GameObject* object) {
-    auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == object; });
+    auto it = std::find_if(roots_.begin(), roots_.end(),
+                           [&](const auto& r) { return r.get() == object; });
     if (it == roots_.end()) return nullptr;
     auto owned = std::move(*it);
     roots_.erase(it);
@@ -167,8 +177,9 @@ std::vector<GameObject*> Engine::AllObjects() const {
 }
 
 std::size_t Engine::componentCount() const {
-    return std::count_if(components_.begin(), components_.end(),
-                         [](const Registered& r) { return r.component && !r.component->destroyed_; });
+    return std::count_if(components_.begin(), components_.end(), [](const Registered& r) {
+        return r.component && !r.component->destroyed_;
+    });
 }
 
 void Engine::RegisterComponent(Component* component) {
@@ -201,7 +212,9 @@ void Engine::RunPendingAwakes(GameObject* root) {
     }
 }
 
-void Engine::QueueDestroy(GameObject* object) { destroyQueue_.push_back(object); }
+void Engine::QueueDestroy(GameObject* object) {
+    destroyQueue_.push_back(object);
+}
 
 void Engine::DestroyNow(GameObject* object) {
     std::vector<GameObject*> subtree;
@@ -221,7 +234,8 @@ void Engine::DestroyNow(GameObject* object) {
         c->destroyed_ = true;
         StopRoutinesOf(c);
     }
-    std::erase_if(components_, [](const Registered& r) { return !r.component || r.component->destroyed_; });
+    std::erase_if(components_,
+                  [](const Registered& r) { return !r.component || r.component->destroyed_; });
     std::unordered_set<GameObject*> freed(subtree.begin(), subtree.end());
     for (GameObject* o : subtree) {
         if (o == pressedButtonObject_) pressedButtonObject_ = nullptr;
@@ -233,7 +247,8 @@ void Engine::DestroyNow(GameObject* object) {
     std::unique_ptr<GameObject> owned;
     if (GameObject* parent = object->parent_) {
         auto& siblings = parent->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == object; });
+        auto it = std::find_if(siblings.begin(), siblings.end(),
+                               [&](const auto& c) { return c.get() == object; });
         if (it != siblings.end()) {
             owned = std::move(*it);
             siblings.erase(it);
@@ -257,7 +272,8 @@ void Engine::ProcessDestroys() {
             bool underQueued = false;
             for (GameObject* p = o->parent_; p; p = p->parent_)
                 if (queued.count(p)) underQueued = true;
-            if (!underQueued && std::find(tops.begin(), tops.end(), o) == tops.end()) tops.push_back(o);
+            if (!underQueued && std::find(tops.begin(), tops.end(), o) == tops.end())
+                tops.push_back(o);
         }
         // A top may still sit below another top destroyed first; check against the live set.
         for (GameObject* o : tops) {
@@ -303,7 +319,8 @@ void Engine::StopRoutine(RoutineHandle handle) {
     for (auto& e : routines_) {
         if (e->id != handle.id || e->finished) continue;
         e->finished = true;
-        bool running = std::find(runningRoutines_.begin(), runningRoutines_.end(), e->id) != runningRoutines_.end();
+        bool running = std::find(runningRoutines_.begin(), runningRoutines_.end(), e->id) !=
+                       runningRoutines_.end();
         if (!running && e->handle) {
             e->handle.destroy();
             e->handle = {};
@@ -337,7 +354,9 @@ void Engine::ResumeRoutines(bool fixedTick) {
         if (isFixed != fixedTick) continue;
         bool ready = false;
         switch (w.kind) {
-            case RoutineWait::Kind::FixedTick: ready = fixedTicks_ > w.beganFrame; break;
+            case RoutineWait::Kind::FixedTick:
+                ready = fixedTicks_ > w.beganFrame;
+                break;
             case RoutineWait::Kind::Seconds:
                 ready = frameCount_ > w.beganFrame && time_ + TIME_EPSILON >= w.untilTime;
                 break;
@@ -345,7 +364,9 @@ void Engine::ResumeRoutines(bool fixedTick) {
                 ready = frameCount_ > w.beganFrame && (!w.condition || w.condition());
                 break;
             case RoutineWait::Kind::NextFrame:
-            case RoutineWait::Kind::None: ready = frameCount_ > w.beganFrame; break;
+            case RoutineWait::Kind::None:
+                ready = frameCount_ > w.beganFrame;
+                break;
         }
         if (ready) Resume(e);
     }
@@ -361,7 +382,9 @@ void Engine::CollectGarbageRoutines() {
 
 // ---- frame ----------------------------------------------------------------------------------
 
-void Engine::SetTimeScale(float scale) { timeScale_ = std::clamp(scale, 0.0f, 1.0f); }
+void Engine::SetTimeScale(float scale) {
+    timeScale_ = std::clamp(scale, 0.0f, 1.0f);
+}
 
 void Engine::Step(float unscaledSeconds) {
     if (unscaledSeconds < 0) unscaledSeconds = 0;
@@ -385,7 +408,8 @@ void Engine::Step(float unscaledSeconds) {
 void Engine::RunFixedTicks() {
     fixedAccumulator_ += deltaTime_;
     int ticks = 0;
-    while (fixedAccumulator_ + TIME_EPSILON >= fixedDeltaTime_ && ticks < MAX_FIXED_TICKS_PER_FRAME) {
+    while (fixedAccumulator_ + TIME_EPSILON >= fixedDeltaTime_ &&
+           ticks < MAX_FIXED_TICKS_PER_FRAME) {
         fixedAccumulator_ -= fixedDeltaTime_;
         ++ticks;
         ++fixedTicks_;
@@ -399,7 +423,8 @@ void Engine::RunFixedTicks() {
         ResumeRoutines(true);
         inFixedStep_ = false;
     }
-    if (ticks == MAX_FIXED_TICKS_PER_FRAME && fixedAccumulator_ > fixedDeltaTime_) fixedAccumulator_ = 0;
+    if (ticks == MAX_FIXED_TICKS_PER_FRAME && fixedAccumulator_ > fixedDeltaTime_)
+        fixedAccumulator_ = 0;
 }
 
 void Engine::RunStarts() {
@@ -408,7 +433,8 @@ void Engine::RunStarts() {
         Component* c = components_[i].component;
         // An object already marked for removal never starts (a copy that removes itself in
         // Awake, for example).
-        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled() && !c->gameObject_->destroyPending_) {
+        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled() &&
+            !c->gameObject_->destroyPending_) {
             // Before Start, which may add components and so move the registry.
             components_[i].hooks &= static_cast<std::uint8_t>(~hooks::START);
             c->started_ = true;
@@ -450,25 +476,44 @@ void Engine::ReportSound(SoundEvent event) {
 }
 
 void Engine::AddFrameService(FrameService* service) {
-    if (std::find(services_.begin(), services_.end(), service) == services_.end()) services_.push_back(service);
+    if (std::find(services_.begin(), services_.end(), service) == services_.end())
+        services_.push_back(service);
 }
 
-void Engine::RemoveFrameService(FrameService* service) { std::erase(services_, service); }
+void Engine::RemoveFrameService(FrameService* service) {
+    std::erase(services_, service);
+}
 
-GameObject* Engine::RaycastUi(Vec2 point) const { return ui::Raycast(*this, point); }
+GameObject* Engine::RaycastUi(Vec2 point) const {
+    return ui::Raycast(*this, point);
+}
 
 // ---- static views ---------------------------------------------------------------------------
 
-float Time::DeltaTime() { return g_current ? g_current->deltaTime() : 0; }
-float Time::UnscaledDeltaTime() { return g_current ? g_current->unscaledDeltaTime() : 0; }
-float Time::FixedDeltaTime() { return g_current ? g_current->fixedDeltaTime() : 0.02f; }
-double Time::time() { return g_current ? g_current->time() : 0; }
-double Time::unscaledTime() { return g_current ? g_current->unscaledTime() : 0; }
-float Time::TimeScale() { return g_current ? g_current->timeScale() : 1; }
+float Time::DeltaTime() {
+    return g_current ? g_current->deltaTime() : 0;
+}
+float Time::UnscaledDeltaTime() {
+    return g_current ? g_current->unscaledDeltaTime() : 0;
+}
+float Time::FixedDeltaTime() {
+    return g_current ? g_current->fixedDeltaTime() : 0.02f;
+}
+double Time::time() {
+    return g_current ? g_current->time() : 0;
+}
+double Time::unscaledTime() {
+    return g_current ? g_current->unscaledTime() : 0;
+}
+float Time::TimeScale() {
+    return g_current ? g_current->timeScale() : 1;
+}
 void Time::SetTimeScale(float scale) {
     if (g_current) g_current->SetTimeScale(scale);
 }
-std::uint64_t Time::FrameCount() { return g_current ? g_current->frameCount() : 0; }
+std::uint64_t Time::FrameCount() {
+    return g_current ? g_current->frameCount() : 0;
+}
 
 void SceneManager::LoadScene(const std::string& name) {
     if (g_current) g_current->RequestLoad(name);
@@ -476,8 +521,10 @@ void SceneManager::LoadScene(const std::string& name) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
-    if (g_current) g_current->RequestLoad(name, op);
-    else op->Finish();
+    if (g_current)
+        g_current->RequestLoad(name, op);
+    else
+        op->Finish();
     return op;
 }
 
@@ -485,7 +532,9 @@ void SceneManager::ReloadActiveScene() {
     if (g_current) g_current->RequestLoad(g_current->activeScene().name);
 }
 
-Scene SceneManager::GetActiveScene() { return g_current ? g_current->activeScene() : Scene{}; }
+Scene SceneManager::GetActiveScene() {
+    return g_current ? g_current->activeScene() : Scene{};
+}
 
 void Application::Quit() {
     if (g_current) g_current->Quit();

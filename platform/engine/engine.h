@@ -44,14 +44,14 @@ struct SoundEvent {
     std::string clip;
     std::string source;  // path of the object with the audio source
     float volume = 1;
-    double time = 0;     // unscaled seconds since start
-    std::shared_ptr<const AudioClip> samples;         // what to play (OneShot, Play)
-    bool loop = false;                                 // Play: the source loops its clip
+    double time = 0;                           // unscaled seconds since start
+    std::shared_ptr<const AudioClip> samples;  // what to play (OneShot, Play)
+    bool loop = false;                         // Play: the source loops its clip
 };
 
 // A service that needs a step every frame on the main thread (HTTP polling, ad stand-ins).
 class FrameService {
-public:
+  public:
     virtual ~FrameService() = default;
     virtual void OnFrame() = 0;
     // The engine is going: routines are gone, so whatever the service still runs for them
@@ -60,7 +60,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -133,19 +133,20 @@ public:
     // True while a scene is being built or a tree cloned: hooks wait until it is complete.
     bool building() const { return building_ || quiet_ > 0; }
     class QuietScope {
-    public:
+      public:
         explicit QuietScope(Engine& e) : e_(e) { ++e_.quiet_; }
         ~QuietScope() { --e_.quiet_; }
         QuietScope(const QuietScope&) = delete;
         QuietScope& operator=(const QuietScope&) = delete;
-    private:
+
+      private:
         Engine& e_;
     };
 
     // The UI pointer module's hit test: the topmost raycast target under `point`.
     GameObject* RaycastUi(Vec2 point) const;
 
-private:
+  private:
     struct RoutineEntry {
         std::uint64_t id = 0;
         Routine::Handle handle;
@@ -210,7 +211,7 @@ private:
 
 // Static views of the current engine, named as game code expects them.
 class Time {
-public:
+  public:
     static float DeltaTime();
     static float UnscaledDeltaTime();
     static float FixedDeltaTime();
@@ -223,7 +224,7 @@ public:
 };
 
 class SceneManager {
-public:
+  public:
     // Loads the scene at the end of the current frame, replacing the current one.
     static void LoadScene(const std::string& name);
     // The same; the operation reports done once the new scene is in place.
@@ -233,7 +234,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     static void Quit();
 };
 

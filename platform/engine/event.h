@@ -18,7 +18,7 @@ struct EventToken {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     EventToken Subscribe(Handler handler) {
@@ -48,7 +48,7 @@ public:
     std::size_t HandlerCount() const { return handlers_.size(); }
     void Clear() { handlers_.clear(); }
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         Handler handler;

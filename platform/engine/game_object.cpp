@@ -142,7 +142,9 @@ std::vector<Component*> GameObject::AllComponents() const {
     return out;
 }
 
-void GameObject::TouchChildren() { ++childrenVersion_; }
+void GameObject::TouchChildren() {
+    ++childrenVersion_;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -257,7 +259,8 @@ void GameObject::SetPosition(const Vec3& world) {
     Vec3 p = parent_->position();
     Vec3 s = parent_->lossyScale();
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    transform_.localPosition = {div(world.x - p.x, s.x), div(world.y - p.y, s.y), div(world.z - p.z, s.z)};
+    transform_.localPosition = {div(world.x - p.x, s.x), div(world.y - p.y, s.y),
+                                div(world.z - p.z, s.z)};
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
@@ -279,8 +282,8 @@ void GameObject::CountTree(const GameObject& root, std::size_t& objects, std::si
     for (const auto& child : root.children_) CountTree(*child, objects, components);
 }
 
-GameObject* GameObject::CloneTree(Engine& engine, const GameObject& original, GameObject* parent, CloneMap& map,
-                                  std::vector<Component*>& copies) {
+GameObject* GameObject::CloneTree(Engine& engine, const GameObject& original, GameObject* parent,
+                                  CloneMap& map, std::vector<Component*>& copies) {
     GameObject* copy = engine.CreateObject(original.name_, parent);
     map.Add(&original, copy);
     copy->tag_ = original.tag_;

@@ -25,7 +25,7 @@ struct Transform {
 };
 
 class GameObject {
-public:
+  public:
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -129,7 +129,7 @@ public:
     // For Instantiate: attaches an already made component copy.
     void AddComponentForClone(std::unique_ptr<Component> component);
 
-private:
+  private:
     friend class Engine;
     explicit GameObject(std::string name);
 
@@ -141,8 +141,8 @@ private:
     void TouchChildren();
     // Instantiate's steps: the size of a subtree, and its copy without any hook run yet.
     static void CountTree(const GameObject& root, std::size_t& objects, std::size_t& components);
-    static GameObject* CloneTree(Engine& engine, const GameObject& original, GameObject* parent, CloneMap& map,
-                                 std::vector<Component*>& copies);
+    static GameObject* CloneTree(Engine& engine, const GameObject& original, GameObject* parent,
+                                 CloneMap& map, std::vector<Component*>& copies);
 
     std::string name_;
     std::string tag_ = "Untagged";

@@ -8,26 +8,39 @@ namespace {
 const char* ButtonOf(Key key) {
     switch (key) {
         case Key::Escape:
-        case Key::Back: return "Cancel";
+        case Key::Back:
+            return "Cancel";
         case Key::Return:
-        case Key::Space: return "Submit";
-        default: return nullptr;
+        case Key::Space:
+            return "Submit";
+        default:
+            return nullptr;
     }
 }
 
 }  // namespace
 
-void InputSystem::QueueKeyDown(Key key) { queue_.push_back({QueuedEvent::Kind::KeyDown, key, {}, {}}); }
-void InputSystem::QueueKeyUp(Key key) { queue_.push_back({QueuedEvent::Kind::KeyUp, key, {}, {}}); }
+void InputSystem::QueueKeyDown(Key key) {
+    queue_.push_back({QueuedEvent::Kind::KeyDown, key, {}, {}});
+}
+void InputSystem::QueueKeyUp(Key key) {
+    queue_.push_back({QueuedEvent::Kind::KeyUp, key, {}, {}});
+}
 void InputSystem::QueueButtonDown(const std::string& name) {
     queue_.push_back({QueuedEvent::Kind::ButtonDown, Key::Escape, name, {}});
 }
 void InputSystem::QueueButtonUp(const std::string& name) {
     queue_.push_back({QueuedEvent::Kind::ButtonUp, Key::Escape, name, {}});
 }
-void InputSystem::QueuePointerDown(Vec2 p) { queue_.push_back({QueuedEvent::Kind::PointerDown, Key::Escape, {}, p}); }
-void InputSystem::QueuePointerUp(Vec2 p) { queue_.push_back({QueuedEvent::Kind::PointerUp, Key::Escape, {}, p}); }
-void InputSystem::QueuePointerMove(Vec2 p) { queue_.push_back({QueuedEvent::Kind::PointerMove, Key::Escape, {}, p}); }
+void InputSystem::QueuePointerDown(Vec2 p) {
+    queue_.push_back({QueuedEvent::Kind::PointerDown, Key::Escape, {}, p});
+}
+void InputSystem::QueuePointerUp(Vec2 p) {
+    queue_.push_back({QueuedEvent::Kind::PointerUp, Key::Escape, {}, p});
+}
+void InputSystem::QueuePointerMove(Vec2 p) {
+    queue_.push_back({QueuedEvent::Kind::PointerMove, Key::Escape, {}, p});
+}
 
 void InputSystem::BeginFrame() {
     buttonsDown_.clear();
@@ -62,8 +75,12 @@ void InputSystem::BeginFrame() {
                 if (e.key == Key::Left || e.key == Key::Right) keyAxes_["Horizontal"] = 0;
                 if (e.key == Key::Up || e.key == Key::Down) keyAxes_["Vertical"] = 0;
                 break;
-            case QueuedEvent::Kind::ButtonDown: buttonDown(e.name); break;
-            case QueuedEvent::Kind::ButtonUp: buttonUp(e.name); break;
+            case QueuedEvent::Kind::ButtonDown:
+                buttonDown(e.name);
+                break;
+            case QueuedEvent::Kind::ButtonUp:
+                buttonUp(e.name);
+                break;
             case QueuedEvent::Kind::PointerDown:
                 pointer_ = e.position;
                 if (!pointerHeld_) pointerDownThisFrame_ = true;
@@ -74,15 +91,23 @@ void InputSystem::BeginFrame() {
                 if (pointerHeld_) pointerUpThisFrame_ = true;
                 pointerHeld_ = false;
                 break;
-            case QueuedEvent::Kind::PointerMove: pointer_ = e.position; break;
+            case QueuedEvent::Kind::PointerMove:
+                pointer_ = e.position;
+                break;
         }
     }
     queue_.clear();
 }
 
-bool InputSystem::GetButtonDown(std::string_view name) const { return buttonsDown_.count(name) > 0; }
-bool InputSystem::GetButton(std::string_view name) const { return buttonsHeld_.count(name) > 0; }
-bool InputSystem::GetButtonUp(std::string_view name) const { return buttonsUp_.count(name) > 0; }
+bool InputSystem::GetButtonDown(std::string_view name) const {
+    return buttonsDown_.count(name) > 0;
+}
+bool InputSystem::GetButton(std::string_view name) const {
+    return buttonsHeld_.count(name) > 0;
+}
+bool InputSystem::GetButtonUp(std::string_view name) const {
+    return buttonsUp_.count(name) > 0;
+}
 
 float InputSystem::GetAxis(std::string_view name) const {
     if (name == "Mouse X") return pointer_.x - previousPointer_.x;
@@ -92,8 +117,12 @@ float InputSystem::GetAxis(std::string_view name) const {
     return 0;
 }
 
-bool InputSystem::GetKeyDown(Key key) const { return keysDown_.count(key) > 0; }
-bool InputSystem::GetKey(Key key) const { return keysHeld_.count(key) > 0; }
+bool InputSystem::GetKeyDown(Key key) const {
+    return keysDown_.count(key) > 0;
+}
+bool InputSystem::GetKey(Key key) const {
+    return keysHeld_.count(key) > 0;
+}
 
 namespace {
 const InputSystem* ReadInput() {
@@ -102,18 +131,54 @@ const InputSystem* ReadInput() {
 }
 }  // namespace
 
-bool Input::GetButtonDown(std::string_view n) { auto* i = ReadInput(); return i && i->GetButtonDown(n); }
-bool Input::GetButton(std::string_view n) { auto* i = ReadInput(); return i && i->GetButton(n); }
-bool Input::GetButtonUp(std::string_view n) { auto* i = ReadInput(); return i && i->GetButtonUp(n); }
-float Input::GetAxis(std::string_view n) { auto* i = ReadInput(); return i ? i->GetAxis(n) : 0; }
-float Input::GetAxisRaw(std::string_view n) { auto* i = ReadInput(); return i ? i->GetAxisRaw(n) : 0; }
-bool Input::GetKeyDown(Key k) { auto* i = ReadInput(); return i && i->GetKeyDown(k); }
-bool Input::GetMouseButtonDown(int b) { auto* i = ReadInput(); return i && i->GetMouseButtonDown(b); }
-bool Input::GetMouseButtonUp(int b) { auto* i = ReadInput(); return i && i->GetMouseButtonUp(b); }
-bool Input::GetMouseButton(int b) { auto* i = ReadInput(); return i && i->GetMouseButton(b); }
-Vec2 Input::mousePosition() { auto* i = ReadInput(); return i ? i->mousePosition() : Vec2{}; }
-int Input::touchCount() { auto* i = ReadInput(); return i ? i->touchCount() : 0; }
-bool Input::multiTouchEnabled() { auto* i = ReadInput(); return i ? i->multiTouchEnabled() : true; }
+bool Input::GetButtonDown(std::string_view n) {
+    auto* i = ReadInput();
+    return i && i->GetButtonDown(n);
+}
+bool Input::GetButton(std::string_view n) {
+    auto* i = ReadInput();
+    return i && i->GetButton(n);
+}
+bool Input::GetButtonUp(std::string_view n) {
+    auto* i = ReadInput();
+    return i && i->GetButtonUp(n);
+}
+float Input::GetAxis(std::string_view n) {
+    auto* i = ReadInput();
+    return i ? i->GetAxis(n) : 0;
+}
+float Input::GetAxisRaw(std::string_view n) {
+    auto* i = ReadInput();
+    return i ? i->GetAxisRaw(n) : 0;
+}
+bool Input::GetKeyDown(Key k) {
+    auto* i = ReadInput();
+    return i && i->GetKeyDown(k);
+}
+bool Input::GetMouseButtonDown(int b) {
+    auto* i = ReadInput();
+    return i && i->GetMouseButtonDown(b);
+}
+bool Input::GetMouseButtonUp(int b) {
+    auto* i = ReadInput();
+    return i && i->GetMouseButtonUp(b);
+}
+bool Input::GetMouseButton(int b) {
+    auto* i = ReadInput();
+    return i && i->GetMouseButton(b);
+}
+Vec2 Input::mousePosition() {
+    auto* i = ReadInput();
+    return i ? i->mousePosition() : Vec2{};
+}
+int Input::touchCount() {
+    auto* i = ReadInput();
+    return i ? i->touchCount() : 0;
+}
+bool Input::multiTouchEnabled() {
+    auto* i = ReadInput();
+    return i ? i->multiTouchEnabled() : true;
+}
 void Input::SetMultiTouchEnabled(bool enabled) {
     if (Engine* e = Engine::Current()) e->input().SetMultiTouchEnabled(enabled);
 }

@@ -7,8 +7,8 @@
 // buttons and axes as players expect: Escape is the back key and "Cancel", Enter and Space are
 // "Submit", the arrow keys drive "Horizontal" and "Vertical".
 
-#include <set>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +20,7 @@ namespace platform {
 enum class Key { Escape, Return, Space, Left, Right, Up, Down, Back };
 
 class InputSystem {
-public:
+  public:
     // Host side: events for the next frame.
     void QueueKeyDown(Key key);
     void QueueKeyUp(Key key);
@@ -51,9 +51,17 @@ public:
     bool multiTouchEnabled() const { return multiTouch_; }
     void SetMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
 
-private:
+  private:
     struct QueuedEvent {
-        enum class Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, PointerDown, PointerUp, PointerMove };
+        enum class Kind {
+            KeyDown,
+            KeyUp,
+            ButtonDown,
+            ButtonUp,
+            PointerDown,
+            PointerUp,
+            PointerMove
+        };
         Kind kind;
         Key key = Key::Escape;
         std::string name;
@@ -76,7 +84,7 @@ private:
 
 // Static view of the current engine's input.
 class Input {
-public:
+  public:
     static bool GetButtonDown(std::string_view name);
     static bool GetButton(std::string_view name);
     static bool GetButtonUp(std::string_view name);

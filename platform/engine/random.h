@@ -6,7 +6,7 @@
 namespace platform {
 
 class Random {
-public:
+  public:
     static void InitState(std::uint64_t seed);
     // Uniform integer with min <= n < maxExclusive; min when the range is empty.
     static int Range(int min, int maxExclusive);

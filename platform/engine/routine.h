@@ -25,13 +25,13 @@ class Engine;
 struct RoutineWait {
     enum class Kind { None, NextFrame, Seconds, FixedTick, Until };
     Kind kind = Kind::None;
-    double untilTime = 0;               // Seconds: game time at which the wait ends
-    std::function<bool()> condition;    // Until
-    std::uint64_t beganFrame = 0;       // frame (or tick, for FixedTick) in which the wait began
+    double untilTime = 0;             // Seconds: game time at which the wait ends
+    std::function<bool()> condition;  // Until
+    std::uint64_t beganFrame = 0;     // frame (or tick, for FixedTick) in which the wait began
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         bool failed = false;
@@ -65,7 +65,7 @@ public:
     Handle Release() { return std::exchange(handle_, {}); }
     explicit operator bool() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -138,13 +138,13 @@ struct WaitUntil {
 
 // Something a routine can wait on: a scene load, an HTTP request, ...
 class AsyncOperation {
-public:
+  public:
     bool isDone() const { return done_; }
     float progress() const { return done_ ? 1.0f : progress_; }
     void SetProgress(float p) { progress_ = p; }
     void Finish() { done_ = true; }
 
-private:
+  private:
     bool done_ = false;
     float progress_ = 0;
 };

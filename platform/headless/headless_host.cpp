@@ -7,7 +7,8 @@
 
 namespace platform {
 
-HeadlessHost::HeadlessHost(float frameSeconds) : frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f) {}
+HeadlessHost::HeadlessHost(float frameSeconds)
+    : frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f) {}
 
 void HeadlessHost::Step() {
     if (driver_)
@@ -53,7 +54,9 @@ bool HeadlessHost::Tap(GameObject* object) {
     return true;
 }
 
-bool HeadlessHost::Tap(std::string_view path) { return Tap(GameObject::Find(path)); }
+bool HeadlessHost::Tap(std::string_view path) {
+    return Tap(GameObject::Find(path));
+}
 
 void HeadlessHost::PressKey(Key key) {
     engine_.input().QueueKeyDown(key);
@@ -69,7 +72,9 @@ void HeadlessHost::PressButton(const std::string& name) {
     Step();
 }
 
-const std::vector<std::string>& HeadlessHost::Log() const { return Debug::Lines(); }
+const std::vector<std::string>& HeadlessHost::Log() const {
+    return Debug::Lines();
+}
 
 std::vector<std::string> HeadlessHost::OneShotClips() const {
     std::vector<std::string> out;

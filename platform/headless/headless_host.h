@@ -12,7 +12,7 @@
 namespace platform {
 
 class HeadlessHost {
-public:
+  public:
     explicit HeadlessHost(float frameSeconds = 1.0f / 60.0f);
 
     Engine& engine() { return engine_; }
@@ -47,7 +47,7 @@ public:
     const std::vector<SoundEvent>& Sounds() const { return engine_.sounds(); }
     std::vector<std::string> OneShotClips() const;
 
-private:
+  private:
     Engine engine_;
     float frameSeconds_;
     FrameDriver driver_;

@@ -45,7 +45,8 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error, DecodeLimits limits) {
+std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error,
+                                   DecodeLimits limits) {
     if (bytes.empty()) {
         SetError(error, "no picture data");
         return std::nullopt;
@@ -74,7 +75,8 @@ std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes, std::str
     Picture picture;
     picture.width = width;
     picture.height = height;
-    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    picture.rgba.assign(
+        pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     stbi_image_free(pixels);
     return picture;
 }
@@ -82,20 +84,22 @@ std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes, std::str
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {
     std::vector<std::uint8_t> out;
     if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
+        picture.rgba.size() !=
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
         return out;
-    stbi_write_png_to_func(&AppendBytes, &out, picture.width, picture.height, 4, picture.rgba.data(),
-                           picture.width * 4);
+    stbi_write_png_to_func(&AppendBytes, &out, picture.width, picture.height, 4,
+                           picture.rgba.data(), picture.width * 4);
     return out;
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality) {
     std::vector<std::uint8_t> out;
     if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
+        picture.rgba.size() !=
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
         return out;
-    stbi_write_jpg_to_func(&AppendBytes, &out, picture.width, picture.height, 4, picture.rgba.data(),
-                           quality < 1 ? 1 : (quality > 100 ? 100 : quality));
+    stbi_write_jpg_to_func(&AppendBytes, &out, picture.width, picture.height, 4,
+                           picture.rgba.data(), quality < 1 ? 1 : (quality > 100 ? 100 : quality));
     return out;
 }
 
@@ -106,7 +110,8 @@ std::optional<Picture> ReadPictureFile(const std::string& path) {
         return std::nullopt;
     }
     std::string error;
-    auto picture = DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), &error);
+    auto picture = DecodeImage(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), &error);
     if (!picture) Debug::Log("picture " + path + ": " + error);
     return picture;
 }
@@ -118,7 +123,9 @@ bool WritePngFile(const Picture& picture, const std::string& path) {
         return false;
     }
     std::string error;
-    if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error)) {
+    if (!WriteFileAtomic(path,
+                         std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                         &error)) {
         Debug::Log("cannot write " + path + ": " + error);
         return false;
     }

@@ -19,14 +19,14 @@
 namespace platform {
 
 struct DecodeLimits {
-    int maxSide = 4096;                      // width and height each
-    std::size_t maxPixels = 4096u * 4096u;   // width × height
+    int maxSide = 4096;                     // width and height each
+    std::size_t maxPixels = 4096u * 4096u;  // width × height
 };
 
 // RGBA8 pixels, row 0 at the top; nullopt (and `error`) for anything that is not a picture of
 // an accepted size.
-std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
-                                   DecodeLimits limits = {});
+std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes,
+                                   std::string* error = nullptr, DecodeLimits limits = {});
 // PNG bytes of the picture (empty for an empty or inconsistent picture).
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
 // JPEG bytes (quality 1…100; alpha is dropped).

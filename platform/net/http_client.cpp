@@ -13,7 +13,7 @@ namespace platform {
 
 // Owns the multi handle and the running transfers; polled by the engine as a frame service.
 class HttpStack final : public FrameService {
-public:
+  public:
     static HttpStack& Get() {
         static HttpStack stack;
         return stack;
@@ -28,7 +28,8 @@ public:
     void OnFrame() override { Poll(); }
     void OnEngineShutdown() override {
         // Nothing outlives the run: every transfer ends, whoever still holds it.
-        for (auto& request : std::vector<std::shared_ptr<HttpRequest>>(running_)) Abort(*request, "aborted");
+        for (auto& request : std::vector<std::shared_ptr<HttpRequest>>(running_))
+            Abort(*request, "aborted");
         engine_ = nullptr;
     }
 
@@ -39,7 +40,7 @@ public:
         if (engine_ == Engine::Current() && engine_) engine_->RemoveFrameService(this);
     }
 
-private:
+  private:
     HttpStack() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
     void Detach(HttpRequest& request) {
@@ -66,30 +67,50 @@ namespace {
 
 const char* ReasonPhrase(long code) {
     switch (code) {
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 410: return "Gone";
-        case 413: return "Payload Too Large";
-        case 414: return "URI Too Long";
-        case 415: return "Unsupported Media Type";
-        case 422: return "Unprocessable Entity";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return code < 500 ? "Client Error" : "Server Error";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 409:
+            return "Conflict";
+        case 410:
+            return "Gone";
+        case 413:
+            return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+        case 415:
+            return "Unsupported Media Type";
+        case 422:
+            return "Unprocessable Entity";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return code < 500 ? "Client Error" : "Server Error";
     }
 }
 
 std::string TrimLine(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+        line.remove_suffix(1);
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     return std::string(line);
 }
@@ -121,7 +142,8 @@ size_t HttpStack::OnHeader(char* data, size_t size, size_t count, void* user) {
         auto first = line.find(' ');
         if (first != std::string_view::npos) {
             auto second = line.find(' ', first + 1);
-            if (second != std::string_view::npos) request->reason_ = TrimLine(line.substr(second + 1));
+            if (second != std::string_view::npos)
+                request->reason_ = TrimLine(line.substr(second + 1));
         }
     } else if (line.size() > 13) {
         std::string name(line.substr(0, 13));
@@ -177,7 +199,8 @@ std::shared_ptr<HttpRequest> HttpStack::Start(const std::string& url, const std:
         request->postBody_ = *postBody;
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->postBody_.c_str());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->postBody_.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request->postBody_.size()));
     }
     if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
         curl_easy_cleanup(easy);
@@ -202,7 +225,8 @@ void HttpStack::Finish(HttpRequest& request, CURLcode code) {
     } else if (code != CURLE_OK) {
         request.error_ = request.errorBuffer_[0] ? request.errorBuffer_ : curl_easy_strerror(code);
     } else if (status >= 400) {
-        request.error_ = std::to_string(status) + " " + (request.reason_.empty() ? ReasonPhrase(status) : request.reason_);
+        request.error_ = std::to_string(status) + " " +
+                         (request.reason_.empty() ? ReasonPhrase(status) : request.reason_);
     }
     Detach(request);
     request.Finish();
@@ -232,7 +256,8 @@ void HttpStack::Poll() {
         auto* request = static_cast<HttpRequest*>(user);
         CURLcode code = message->data.result;
         // Keep it alive while finishing: Drop releases the stack's reference.
-        auto it = std::find_if(running_.begin(), running_.end(), [request](const auto& r) { return r.get() == request; });
+        auto it = std::find_if(running_.begin(), running_.end(),
+                               [request](const auto& r) { return r.get() == request; });
         if (it == running_.end()) continue;
         std::shared_ptr<HttpRequest> keep = *it;
         Finish(*keep, code);
@@ -240,9 +265,13 @@ void HttpStack::Poll() {
     }
 }
 
-void HttpRequest::Abort() { HttpStack::Get().Abort(*this, "aborted"); }
+void HttpRequest::Abort() {
+    HttpStack::Get().Abort(*this, "aborted");
+}
 
-std::shared_ptr<HttpRequest> Http::Get(const std::string& url) { return HttpStack::Get().Start(url, nullptr); }
+std::shared_ptr<HttpRequest> Http::Get(const std::string& url) {
+    return HttpStack::Get().Start(url, nullptr);
+}
 
 std::shared_ptr<HttpRequest> Http::Post(const std::string& url, const HttpForm& form) {
     std::string body = EncodeForm(form);
@@ -291,8 +320,14 @@ std::string Http::EncodeForm(const HttpForm& form) {
     return body;
 }
 
-std::size_t Http::MaxReplyBytes() { return HttpStack::Get().maxReplyBytes; }
-std::size_t Http::ActiveRequests() { return HttpStack::Get().Active(); }
-void Http::Poll() { HttpStack::Get().Poll(); }
+std::size_t Http::MaxReplyBytes() {
+    return HttpStack::Get().maxReplyBytes;
+}
+std::size_t Http::ActiveRequests() {
+    return HttpStack::Get().Active();
+}
+void Http::Poll() {
+    HttpStack::Get().Poll();
+}
 
 }  // namespace platform

@@ -29,7 +29,7 @@ namespace platform {
 using HttpForm = std::vector<std::pair<std::string, std::string>>;
 
 class HttpRequest : public AsyncOperation {
-public:
+  public:
     const std::string& url() const { return url_; }
     const std::string& text() const { return text_; }
     bool hasError() const { return !error_.empty(); }
@@ -40,7 +40,7 @@ public:
     // Ends the transfer now with the error "aborted" (nothing happens once it is done).
     void Abort();
 
-private:
+  private:
     friend class HttpStack;
     std::string url_;
     std::string postBody_;
@@ -55,7 +55,7 @@ private:
 };
 
 class Http {
-public:
+  public:
     // Starts a GET of `url`.
     static std::shared_ptr<HttpRequest> Get(const std::string& url);
     // Starts a POST of `form` as application/x-www-form-urlencoded.

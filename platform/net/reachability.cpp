@@ -29,10 +29,15 @@ bool AnyInterfaceUp() {
 
 NetworkReachability Network::Reachability() {
     bool reachable = OverrideValue() ? *OverrideValue() : AnyInterfaceUp();
-    return reachable ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+    return reachable ? NetworkReachability::ReachableViaLocalAreaNetwork
+                     : NetworkReachability::NotReachable;
 }
 
-void Network::SetOverride(std::optional<bool> reachable) { OverrideValue() = reachable; }
-std::optional<bool> Network::Override() { return OverrideValue(); }
+void Network::SetOverride(std::optional<bool> reachable) {
+    OverrideValue() = reachable;
+}
+std::optional<bool> Network::Override() {
+    return OverrideValue();
+}
 
 }  // namespace platform

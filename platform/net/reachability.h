@@ -10,7 +10,7 @@ namespace platform {
 enum class NetworkReachability { NotReachable, ReachableViaLocalAreaNetwork };
 
 class Network {
-public:
+  public:
     static NetworkReachability Reachability();
     static bool IsReachable() { return Reachability() != NetworkReachability::NotReachable; }
     // nullopt: look at the interfaces again; true/false: report that instead.

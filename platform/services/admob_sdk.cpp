@@ -51,7 +51,8 @@ struct State {
     Run run;
 
     void StepSession(double now);
-    SdkDelivery delivery{DISPATCHER_NAME, [](double now) { S().StepSession(now); }, [] { S().run = Run{}; }};
+    SdkDelivery delivery{DISPATCHER_NAME, [](double now) { S().StepSession(now); },
+                         [] { S().run = Run{}; }};
 };
 
 State& S() {
@@ -59,12 +60,20 @@ State& S() {
     return state;
 }
 
-bool Attach() { return S().delivery.Attach(); }
-void Record(std::string call) { S().delivery.Record(std::move(call)); }
-double Now() { return SdkDelivery::Now(); }
+bool Attach() {
+    return S().delivery.Attach();
+}
+void Record(std::string call) {
+    S().delivery.Record(std::move(call));
+}
+double Now() {
+    return SdkDelivery::Now();
+}
 // Runs `action` on the main thread, `seconds` of real time from now and never before the next
 // frame; without a running engine nothing could deliver it, so it is dropped.
-void Queue(float seconds, std::function<void()> action) { S().delivery.Queue(seconds, std::move(action)); }
+void Queue(float seconds, std::function<void()> action) {
+    S().delivery.Queue(seconds, std::move(action));
+}
 
 void State::StepSession(double now) {
     if (!run.session) return;
@@ -73,7 +82,8 @@ void State::StepSession(double now) {
         return;
     }
     Session& s = *run.session;
-    if (s.format == AdMobShownAd::Format::Rewarded && !s.rewardReported && now - s.start + TIME_EPSILON >= s.length) {
+    if (s.format == AdMobShownAd::Format::Rewarded && !s.rewardReported &&
+        now - s.start + TIME_EPSILON >= s.length) {
         s.rewardReported = true;
         auto reward = s.reward;
         if (reward) reward();
@@ -87,24 +97,29 @@ void State::StepSession(double now) {
 
 std::optional<AdError> LoadOutcome(const std::string& adUnitId) {
     State& s = S();
-    if (!admob_ids::IsAdUnitId(adUnitId)) return AdError{ERROR_CODE_INVALID_REQUEST, "Invalid ad unit ID."};
+    if (!admob_ids::IsAdUnitId(adUnitId))
+        return AdError{ERROR_CODE_INVALID_REQUEST, "Invalid ad unit ID."};
     if (!Network::IsReachable()) return AdError{ERROR_CODE_NETWORK_ERROR, "Network error."};
     if (s.failuresLeft > 0) {
         --s.failuresLeft;
         return AdError{ERROR_CODE_NO_FILL, "No fill."};
     }
     switch (s.steering.fill) {
-        case AdMobSimulation::Fill::Empty: return AdError{ERROR_CODE_NO_FILL, "No fill."};
-        case AdMobSimulation::Fill::Error: return AdError{ERROR_CODE_INTERNAL_ERROR, "Internal error."};
+        case AdMobSimulation::Fill::Empty:
+            return AdError{ERROR_CODE_NO_FILL, "No fill."};
+        case AdMobSimulation::Fill::Error:
+            return AdError{ERROR_CODE_INTERNAL_ERROR, "Internal error."};
         case AdMobSimulation::Fill::Fill:
-        case AdMobSimulation::Fill::NoShow: break;
+        case AdMobSimulation::Fill::NoShow:
+            break;
     }
     return std::nullopt;
 }
 
 bool AllDigits(std::string_view text, std::size_t count) {
-    return text.size() == count &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+               return std::isdigit(c) != 0;
+           });
 }
 
 bool PublisherIdThen(std::string_view text, char separator) {
@@ -121,15 +136,20 @@ namespace admob_ids {
 
 bool IsPublisherId(std::string_view text) {
     constexpr std::string_view PREFIX = "ca-app-pub-";
-    return text.substr(0, PREFIX.size()) == PREFIX && AllDigits(text.substr(std::min(PREFIX.size(), text.size())), 16);
+    return text.substr(0, PREFIX.size()) == PREFIX &&
+           AllDigits(text.substr(std::min(PREFIX.size(), text.size())), 16);
 }
 
-bool IsAdUnitId(std::string_view text) { return PublisherIdThen(text, '/'); }
-bool IsAppId(std::string_view text) { return PublisherIdThen(text, '~'); }
+bool IsAdUnitId(std::string_view text) {
+    return PublisherIdThen(text, '/');
+}
+bool IsAppId(std::string_view text) {
+    return PublisherIdThen(text, '~');
+}
 
 bool IsTestDeviceId(std::string_view text) {
-    return text.size() == 32 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 }  // namespace admob_ids
@@ -172,7 +192,8 @@ struct AdMobBackend {
             if constexpr (REWARDED) {
                 Queue(0, [weak] {
                     if (auto self = weak.lock(); self && !self->destroyed_)
-                        self->OnAdFailedToShow.Raise(AdError{ERROR_CODE_INTERNAL_ERROR, "The ad is not ready to be shown."});
+                        self->OnAdFailedToShow.Raise(
+                            AdError{ERROR_CODE_INTERNAL_ERROR, "The ad is not ready to be shown."});
                 });
             }
             return;
@@ -189,24 +210,31 @@ struct AdMobBackend {
         if (!self || self->destroyed_) return;
         State& s = S();
         if (s.run.session && s.run.session->alive()) {
-            self->OnAdFailedToShow.Raise(AdError{ERROR_CODE_INTERNAL_ERROR, "Another ad is already showing."});
+            self->OnAdFailedToShow.Raise(
+                AdError{ERROR_CODE_INTERNAL_ERROR, "Another ad is already showing."});
             return;
         }
         if (s.steering.fill == AdMobSimulation::Fill::NoShow) {
-            self->OnAdFailedToShow.Raise(AdError{ERROR_CODE_INTERNAL_ERROR, "The ad could not be shown."});
+            self->OnAdFailedToShow.Raise(
+                AdError{ERROR_CODE_INTERNAL_ERROR, "The ad could not be shown."});
             return;
         }
         Session session;
-        session.format = REWARDED ? AdMobShownAd::Format::Rewarded : AdMobShownAd::Format::Interstitial;
+        session.format =
+            REWARDED ? AdMobShownAd::Format::Rewarded : AdMobShownAd::Format::Interstitial;
         session.adUnitId = self->adUnitId_;
         session.start = Now();
         session.length = s.steering.adSeconds;
         switch (s.steering.viewer) {
-            case AdMobSimulation::Viewer::WatchToEnd: session.closeAt = session.start + session.length + END_CARD_SECONDS; break;
-            case AdMobSimulation::Viewer::CloseEarly:
-                session.closeAt = session.start + std::min(s.steering.earlyCloseSeconds, session.length / 2);
+            case AdMobSimulation::Viewer::WatchToEnd:
+                session.closeAt = session.start + session.length + END_CARD_SECONDS;
                 break;
-            case AdMobSimulation::Viewer::Stay: break;
+            case AdMobSimulation::Viewer::CloseEarly:
+                session.closeAt =
+                    session.start + std::min(s.steering.earlyCloseSeconds, session.length / 2);
+                break;
+            case AdMobSimulation::Viewer::Stay:
+                break;
         }
         session.alive = [weak] {
             auto p = weak.lock();
@@ -253,7 +281,8 @@ struct AdMobBackend {
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : adUnitId_(std::move(adUnitId)), size_(size), position_(position) {}
 
-std::shared_ptr<BannerView> BannerView::Create(std::string adUnitId, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> BannerView::Create(std::string adUnitId, AdSize size,
+                                               AdPosition position) {
     Record("BannerView.Create");
     std::shared_ptr<BannerView> view(new BannerView(std::move(adUnitId), size, position));
     if (Attach()) {
@@ -264,7 +293,9 @@ std::shared_ptr<BannerView> BannerView::Create(std::string adUnitId, AdSize size
     return view;
 }
 
-void BannerView::LoadAd(const AdRequest&) { AdMobBackend::LoadBanner(*this); }
+void BannerView::LoadAd(const AdRequest&) {
+    AdMobBackend::LoadBanner(*this);
+}
 
 void BannerView::Show() {
     Record("BannerView.Show");
@@ -287,20 +318,36 @@ std::shared_ptr<InterstitialAd> InterstitialAd::Create(std::string adUnitId) {
     return std::shared_ptr<InterstitialAd>(new InterstitialAd(std::move(adUnitId)));
 }
 
-void InterstitialAd::LoadAd(const AdRequest&) { AdMobBackend::Load(*this); }
-bool InterstitialAd::IsLoaded() const { return !destroyed_ && state_ == State::Loaded; }
-void InterstitialAd::Show() { AdMobBackend::Show(*this); }
-void InterstitialAd::Destroy() { AdMobBackend::Destroy(*this); }
+void InterstitialAd::LoadAd(const AdRequest&) {
+    AdMobBackend::Load(*this);
+}
+bool InterstitialAd::IsLoaded() const {
+    return !destroyed_ && state_ == State::Loaded;
+}
+void InterstitialAd::Show() {
+    AdMobBackend::Show(*this);
+}
+void InterstitialAd::Destroy() {
+    AdMobBackend::Destroy(*this);
+}
 
 std::shared_ptr<RewardedAd> RewardedAd::Create(std::string adUnitId) {
     Record("RewardedAd.Create");
     return std::shared_ptr<RewardedAd>(new RewardedAd(std::move(adUnitId)));
 }
 
-void RewardedAd::LoadAd(const AdRequest&) { AdMobBackend::Load(*this); }
-bool RewardedAd::IsLoaded() const { return !destroyed_ && state_ == State::Loaded; }
-void RewardedAd::Show() { AdMobBackend::Show(*this); }
-void RewardedAd::Destroy() { AdMobBackend::Destroy(*this); }
+void RewardedAd::LoadAd(const AdRequest&) {
+    AdMobBackend::Load(*this);
+}
+bool RewardedAd::IsLoaded() const {
+    return !destroyed_ && state_ == State::Loaded;
+}
+void RewardedAd::Show() {
+    AdMobBackend::Show(*this);
+}
+void RewardedAd::Destroy() {
+    AdMobBackend::Destroy(*this);
+}
 
 // ---- start-up -------------------------------------------------------------------------------
 
@@ -326,11 +373,15 @@ void MobileAds::SetRequestConfiguration(RequestConfiguration configuration) {
     S().run.configuration = std::move(configuration);
 }
 
-RequestConfiguration MobileAds::GetRequestConfiguration() { return S().run.configuration; }
+RequestConfiguration MobileAds::GetRequestConfiguration() {
+    return S().run.configuration;
+}
 
 // ---- steering -------------------------------------------------------------------------------
 
-AdMobSimulation::Steering AdMobSimulation::GetSteering() { return S().steering; }
+AdMobSimulation::Steering AdMobSimulation::GetSteering() {
+    return S().steering;
+}
 
 void AdMobSimulation::SetSteering(const Steering& steering) {
     State& s = S();
@@ -373,11 +424,17 @@ std::vector<AdMobBannerOnScreen> AdMobSimulation::VisibleBanners() {
     return out;
 }
 
-const std::vector<std::string>& AdMobSimulation::Calls() { return S().delivery.Calls(); }
+const std::vector<std::string>& AdMobSimulation::Calls() {
+    return S().delivery.Calls();
+}
 
-std::size_t AdMobSimulation::CountCalls(std::string_view call) { return S().delivery.CountCalls(call); }
+std::size_t AdMobSimulation::CountCalls(std::string_view call) {
+    return S().delivery.CountCalls(call);
+}
 
-void AdMobSimulation::ClearCalls() { S().delivery.ClearCalls(); }
+void AdMobSimulation::ClearCalls() {
+    S().delivery.ClearCalls();
+}
 
 void AdMobSimulation::Reset() {
     State& s = S();

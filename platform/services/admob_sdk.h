@@ -79,7 +79,7 @@ bool IsTestDeviceId(std::string_view text);
 }  // namespace admob_ids
 
 class MobileAds {
-public:
+  public:
     // The application identifier, which the real SDK reads from the app manifest at launch.
     static void SetApplicationId(std::string appId);
     // Starts the SDK; `onComplete` runs on the main thread once it has started.
@@ -90,8 +90,9 @@ public:
 
 // A banner: shown once it has loaded, unless hidden.
 class BannerView : public std::enable_shared_from_this<BannerView> {
-public:
-    static std::shared_ptr<BannerView> Create(std::string adUnitId, AdSize size, AdPosition position);
+  public:
+    static std::shared_ptr<BannerView> Create(std::string adUnitId, AdSize size,
+                                              AdPosition position);
     BannerView(const BannerView&) = delete;
     BannerView& operator=(const BannerView&) = delete;
 
@@ -110,7 +111,7 @@ public:
     AdPosition position() const { return position_; }
     bool isVisible() const { return loaded_ && !hidden_ && !destroyed_; }
 
-private:
+  private:
     friend struct AdMobBackend;
     BannerView(std::string adUnitId, AdSize size, AdPosition position);
 
@@ -124,7 +125,7 @@ private:
 };
 
 class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
-public:
+  public:
     static std::shared_ptr<InterstitialAd> Create(std::string adUnitId);
     InterstitialAd(const InterstitialAd&) = delete;
     InterstitialAd& operator=(const InterstitialAd&) = delete;
@@ -143,7 +144,7 @@ public:
 
     const std::string& adUnitId() const { return adUnitId_; }
 
-private:
+  private:
     friend struct AdMobBackend;
     explicit InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
 
@@ -154,7 +155,7 @@ private:
 };
 
 class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
-public:
+  public:
     static std::shared_ptr<RewardedAd> Create(std::string adUnitId);
     RewardedAd(const RewardedAd&) = delete;
     RewardedAd& operator=(const RewardedAd&) = delete;
@@ -173,7 +174,7 @@ public:
 
     const std::string& adUnitId() const { return adUnitId_; }
 
-private:
+  private:
     friend struct AdMobBackend;
     explicit RewardedAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
 
@@ -201,7 +202,7 @@ struct AdMobBannerOnScreen {
 
 // Steering and inspection of the simulated AdMob network.
 class AdMobSimulation {
-public:
+  public:
     enum class Fill {
         Fill,    // loads succeed
         Empty,   // loads fail: no fill
@@ -219,7 +220,8 @@ public:
         float loadSeconds = 1.0f;
         Viewer viewer = Viewer::WatchToEnd;
         float adSeconds = 5.0f;
-        float earlyCloseSeconds = 2.0f;  // CloseEarly: when the player gives up (at most half the ad)
+        float earlyCloseSeconds =
+            2.0f;  // CloseEarly: when the player gives up (at most half the ad)
         Reward reward{"coins", 10};
     };
 
@@ -234,7 +236,8 @@ public:
     static bool CloseShownAd();
     static std::vector<AdMobBannerOnScreen> VisibleBanners();
 
-    // Every SDK call made in this run, oldest first: "RewardedAd.LoadAd", "MobileAds.Initialize", ...
+    // Every SDK call made in this run, oldest first: "RewardedAd.LoadAd", "MobileAds.Initialize",
+    // ...
     static const std::vector<std::string>& Calls();
     static std::size_t CountCalls(std::string_view call);
     static void ClearCalls();

@@ -27,8 +27,12 @@ void Record() {
 
 }  // namespace
 
-void BusyIndicator::SetStyle(BusyIndicatorStyle style) { Current().style = style; }
-BusyIndicatorStyle BusyIndicator::Style() { return Current().style; }
+void BusyIndicator::SetStyle(BusyIndicatorStyle style) {
+    Current().style = style;
+}
+BusyIndicatorStyle BusyIndicator::Style() {
+    return Current().style;
+}
 
 void BusyIndicator::StartAnimating() {
     Current().visible = true;
@@ -40,8 +44,14 @@ void BusyIndicator::StopAnimating() {
     Record();
 }
 
-bool BusyIndicator::Visible() { return Current().visible; }
-const std::vector<BusyIndicatorChange>& BusyIndicator::History() { return Current().history; }
-void BusyIndicator::ClearHistory() { Current().history.clear(); }
+bool BusyIndicator::Visible() {
+    return Current().visible;
+}
+const std::vector<BusyIndicatorChange>& BusyIndicator::History() {
+    return Current().history;
+}
+void BusyIndicator::ClearHistory() {
+    Current().history.clear();
+}
 
 }  // namespace platform

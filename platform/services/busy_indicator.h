@@ -17,7 +17,7 @@ struct BusyIndicatorChange {
 };
 
 class BusyIndicator {
-public:
+  public:
     static void SetStyle(BusyIndicatorStyle style);
     static BusyIndicatorStyle Style();
     static void StartAnimating();

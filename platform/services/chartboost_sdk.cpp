@@ -51,7 +51,8 @@ struct State {
     Run run;
 
     void StepSession(double now);
-    SdkDelivery delivery{DISPATCHER_NAME, [](double now) { S().StepSession(now); }, [] { S().run = Run{}; }};
+    SdkDelivery delivery{DISPATCHER_NAME, [](double now) { S().StepSession(now); },
+                         [] { S().run = Run{}; }};
 };
 
 State& S() {
@@ -59,24 +60,39 @@ State& S() {
     return state;
 }
 
-bool Attach() { return S().delivery.Attach(); }
-void Record(std::string call) { S().delivery.Record(std::move(call)); }
-double Now() { return SdkDelivery::Now(); }
+bool Attach() {
+    return S().delivery.Attach();
+}
+void Record(std::string call) {
+    S().delivery.Record(std::move(call));
+}
+double Now() {
+    return SdkDelivery::Now();
+}
 // Runs `action` on the main thread, `seconds` of real time from now and never before the next
 // frame; without a running engine nothing could deliver it, so it is dropped.
-void Queue(float seconds, std::function<void()> action) { S().delivery.Queue(seconds, std::move(action)); }
-
-const char* FormatName(Format format) { return format == Format::RewardedVideo ? "RewardedVideo" : "Interstitial"; }
-
-void RecordAt(const char* verb, Format format, const CBLocation& location) {
-    Record(std::string("Chartboost.") + verb + FormatName(format) + "(" + location.ToString() + ")");
+void Queue(float seconds, std::function<void()> action) {
+    S().delivery.Queue(seconds, std::move(action));
 }
 
-Slot& SlotOf(Format format, const CBLocation& location) { return S().run.slots[{format, location}]; }
+const char* FormatName(Format format) {
+    return format == Format::RewardedVideo ? "RewardedVideo" : "Interstitial";
+}
+
+void RecordAt(const char* verb, Format format, const CBLocation& location) {
+    Record(std::string("Chartboost.") + verb + FormatName(format) + "(" + location.ToString() +
+           ")");
+}
+
+Slot& SlotOf(Format format, const CBLocation& location) {
+    return S().run.slots[{format, location}];
+}
 
 void RaiseFailed(Format format, const CBLocation& location, CBImpressionError error) {
-    if (format == Format::RewardedVideo) Chartboost::didFailToLoadRewardedVideo.Raise(location, error);
-    else Chartboost::didFailToLoadInterstitial.Raise(location, error);
+    if (format == Format::RewardedVideo)
+        Chartboost::didFailToLoadRewardedVideo.Raise(location, error);
+    else
+        Chartboost::didFailToLoadInterstitial.Raise(location, error);
 }
 
 std::optional<CBImpressionError> CacheOutcome() {
@@ -88,10 +104,13 @@ std::optional<CBImpressionError> CacheOutcome() {
         return CBImpressionError::NoAdFound;
     }
     switch (s.steering.fill) {
-        case ChartboostSimulation::Fill::Empty: return CBImpressionError::NoAdFound;
-        case ChartboostSimulation::Fill::Error: return CBImpressionError::NetworkFailure;
+        case ChartboostSimulation::Fill::Empty:
+            return CBImpressionError::NoAdFound;
+        case ChartboostSimulation::Fill::Error:
+            return CBImpressionError::NetworkFailure;
         case ChartboostSimulation::Fill::Fill:
-        case ChartboostSimulation::Fill::NoShow: break;
+        case ChartboostSimulation::Fill::NoShow:
+            break;
     }
     return std::nullopt;
 }
@@ -103,8 +122,9 @@ void Present(Format format, const CBLocation& location) {
         RaiseFailed(format, location, CBImpressionError::ImpressionAlreadyVisible);
         return;
     }
-    const ShouldDisplayQuestion& question =
-        format == Format::RewardedVideo ? Chartboost::shouldDisplayRewardedVideo : Chartboost::shouldDisplayInterstitial;
+    const ShouldDisplayQuestion& question = format == Format::RewardedVideo
+                                                ? Chartboost::shouldDisplayRewardedVideo
+                                                : Chartboost::shouldDisplayInterstitial;
     // Declined: nothing is displayed and the cached ad stays for a later show.
     if (!question.Ask(location)) return;
     if (!Network::IsReachable()) {
@@ -126,9 +146,11 @@ void Present(Format format, const CBLocation& location) {
             session.closeAt = session.start + session.length + END_CARD_SECONDS;
             break;
         case ChartboostSimulation::Viewer::CloseEarly:
-            session.closeAt = session.start + std::min(s.steering.earlyCloseSeconds, session.length / 2);
+            session.closeAt =
+                session.start + std::min(s.steering.earlyCloseSeconds, session.length / 2);
             break;
-        case ChartboostSimulation::Viewer::Stay: break;
+        case ChartboostSimulation::Viewer::Stay:
+            break;
     }
     s.run.session = session;
     if (format == Format::RewardedVideo) {
@@ -149,8 +171,10 @@ void FinishCache(Format format, const CBLocation& location) {
         return;
     }
     slot.state = Slot::State::Cached;
-    if (format == Format::RewardedVideo) Chartboost::didCacheRewardedVideo.Raise(location);
-    else Chartboost::didCacheInterstitial.Raise(location);
+    if (format == Format::RewardedVideo)
+        Chartboost::didCacheRewardedVideo.Raise(location);
+    else
+        Chartboost::didCacheInterstitial.Raise(location);
     if (show) Present(format, location);
 }
 
@@ -177,7 +201,8 @@ void CloseSession(const Session& ended) {
 void State::StepSession(double now) {
     if (!run.session) return;
     Session& s = *run.session;
-    if (s.format == Format::RewardedVideo && !s.completed && now - s.start + TIME_EPSILON >= s.length) {
+    if (s.format == Format::RewardedVideo && !s.completed &&
+        now - s.start + TIME_EPSILON >= s.length) {
         s.completed = true;
         CBLocation location = s.location;
         Chartboost::didCompleteRewardedVideo.Raise(location, steering.rewardAmount);
@@ -189,22 +214,31 @@ void State::StepSession(double now) {
 }
 
 bool AllHex(std::string_view text, std::size_t count) {
-    return text.size() == count &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+               return std::isxdigit(c) != 0;
+           });
 }
 
 }  // namespace
 
 std::string_view ToString(CBImpressionError error) {
     switch (error) {
-        case CBImpressionError::Internal: return "Internal";
-        case CBImpressionError::InternetUnavailable: return "InternetUnavailable";
-        case CBImpressionError::NetworkFailure: return "NetworkFailure";
-        case CBImpressionError::NoAdFound: return "NoAdFound";
-        case CBImpressionError::SessionNotStarted: return "SessionNotStarted";
-        case CBImpressionError::ImpressionAlreadyVisible: return "ImpressionAlreadyVisible";
-        case CBImpressionError::ErrorDisplayingView: return "ErrorDisplayingView";
-        case CBImpressionError::InternetUnavailableAtShow: return "InternetUnavailableAtShow";
+        case CBImpressionError::Internal:
+            return "Internal";
+        case CBImpressionError::InternetUnavailable:
+            return "InternetUnavailable";
+        case CBImpressionError::NetworkFailure:
+            return "NetworkFailure";
+        case CBImpressionError::NoAdFound:
+            return "NoAdFound";
+        case CBImpressionError::SessionNotStarted:
+            return "SessionNotStarted";
+        case CBImpressionError::ImpressionAlreadyVisible:
+            return "ImpressionAlreadyVisible";
+        case CBImpressionError::ErrorDisplayingView:
+            return "ErrorDisplayingView";
+        case CBImpressionError::InternetUnavailableAtShow:
+            return "InternetUnavailableAtShow";
     }
     return "Internal";
 }
@@ -247,8 +281,12 @@ void Chartboost::CreateWithAppId(const std::string& appId, const std::string& ap
     });
 }
 
-bool Chartboost::IsInitialized() { return S().run.initialized; }
-std::string Chartboost::GetSdkVersion() { return SDK_VERSION; }
+bool Chartboost::IsInitialized() {
+    return S().run.initialized;
+}
+std::string Chartboost::GetSdkVersion() {
+    return SDK_VERSION;
+}
 
 bool Chartboost::HasInterstitial(const CBLocation& location) {
     auto& slots = S().run.slots;
@@ -284,15 +322,25 @@ void Show(Format format, const CBLocation& location) {
 }
 }  // namespace
 
-void Chartboost::ShowInterstitial(const CBLocation& location) { Show(Format::Interstitial, location); }
-void Chartboost::ShowRewardedVideo(const CBLocation& location) { Show(Format::RewardedVideo, location); }
+void Chartboost::ShowInterstitial(const CBLocation& location) {
+    Show(Format::Interstitial, location);
+}
+void Chartboost::ShowRewardedVideo(const CBLocation& location) {
+    Show(Format::RewardedVideo, location);
+}
 
-bool Chartboost::IsAppId(std::string_view text) { return AllHex(text, 24); }
-bool Chartboost::IsAppSignature(std::string_view text) { return AllHex(text, 40); }
+bool Chartboost::IsAppId(std::string_view text) {
+    return AllHex(text, 24);
+}
+bool Chartboost::IsAppSignature(std::string_view text) {
+    return AllHex(text, 40);
+}
 
 // ---- steering -------------------------------------------------------------------------------
 
-ChartboostSimulation::Steering ChartboostSimulation::GetSteering() { return S().steering; }
+ChartboostSimulation::Steering ChartboostSimulation::GetSteering() {
+    return S().steering;
+}
 
 void ChartboostSimulation::SetSteering(const Steering& steering) {
     State& s = S();
@@ -310,7 +358,8 @@ std::optional<ChartboostShownAd> ChartboostSimulation::ShownAd() {
     ChartboostShownAd shown;
     shown.format = session->format;
     shown.location = session->location;
-    shown.secondsLeft = static_cast<float>(std::max(0.0, session->length - (Now() - session->start)));
+    shown.secondsLeft =
+        static_cast<float>(std::max(0.0, session->length - (Now() - session->start)));
     shown.completed = session->completed;
     return shown;
 }
@@ -324,11 +373,17 @@ bool ChartboostSimulation::CloseShownAd() {
     return true;
 }
 
-const std::vector<std::string>& ChartboostSimulation::Calls() { return S().delivery.Calls(); }
+const std::vector<std::string>& ChartboostSimulation::Calls() {
+    return S().delivery.Calls();
+}
 
-std::size_t ChartboostSimulation::CountCalls(std::string_view call) { return S().delivery.CountCalls(call); }
+std::size_t ChartboostSimulation::CountCalls(std::string_view call) {
+    return S().delivery.CountCalls(call);
+}
 
-void ChartboostSimulation::ClearCalls() { S().delivery.ClearCalls(); }
+void ChartboostSimulation::ClearCalls() {
+    S().delivery.ClearCalls();
+}
 
 void ChartboostSimulation::Reset() {
     State& s = S();

@@ -24,7 +24,7 @@ namespace platform {
 
 // A named place in the game where an ad shows. A location without a name stands for a missing one.
 class CBLocation {
-public:
+  public:
     CBLocation() = default;
     explicit CBLocation(std::string name) : name_(std::move(name)) {}
     static const CBLocation Default;
@@ -33,7 +33,7 @@ public:
     bool operator==(const CBLocation&) const = default;
     auto operator<=>(const CBLocation&) const = default;
 
-private:
+  private:
     std::string name_;
 };
 
@@ -56,20 +56,20 @@ std::string_view ToString(CBImpressionError error);
 // A question the SDK puts to its listeners before it displays an ad at a location. The ad is
 // displayed unless a listener answers false; with no listener it is displayed.
 class ShouldDisplayQuestion {
-public:
+  public:
     using Handler = std::function<bool(const CBLocation&)>;
     EventToken Subscribe(Handler handler);
     void Unsubscribe(EventToken& token);
     bool Ask(const CBLocation& location) const;
     std::size_t HandlerCount() const { return handlers_.size(); }
 
-private:
+  private:
     std::vector<std::pair<std::uint64_t, Handler>> handlers_;
     std::uint64_t nextId_ = 0;
 };
 
 class Chartboost {
-public:
+  public:
     // Starts the SDK with the app's credentials; didInitialize follows on the main thread.
     // Later calls in the same run are ignored, as the SDK starts once.
     static void CreateWithAppId(const std::string& appId, const std::string& appSignature);
@@ -123,7 +123,7 @@ struct ChartboostShownAd {
 
 // Steering and inspection of the simulated Chartboost network.
 class ChartboostSimulation {
-public:
+  public:
     enum class Fill {
         Fill,    // caches succeed
         Empty,   // caches fail: NoAdFound
@@ -141,7 +141,8 @@ public:
         float cacheSeconds = 1.0f;
         Viewer viewer = Viewer::WatchToEnd;
         float adSeconds = 5.0f;
-        float earlyCloseSeconds = 2.0f;  // CloseEarly: when the player gives up (at most half the ad)
+        float earlyCloseSeconds =
+            2.0f;  // CloseEarly: when the player gives up (at most half the ad)
         int rewardAmount = 10;
     };
 

@@ -12,11 +12,11 @@ constexpr std::size_t MAX_CALLS = 100000;
 
 // Lives on the kept delivery object; its going ends the SDK's run.
 class SdkDeliveryAnchor final : public Component {
-public:
+  public:
     explicit SdkDeliveryAnchor(SdkDelivery* delivery) : delivery_(delivery) {}
     ~SdkDeliveryAnchor() override { delivery_->EndRun(); }
 
-private:
+  private:
     SdkDelivery* delivery_;
 };
 
@@ -24,7 +24,9 @@ private:
 
 SdkDelivery::SdkDelivery(const char* objectName, std::function<void(double)> afterDelivery,
                          std::function<void()> endRun)
-    : objectName_(objectName), afterDelivery_(std::move(afterDelivery)), endRun_(std::move(endRun)) {}
+    : objectName_(objectName),
+      afterDelivery_(std::move(afterDelivery)),
+      endRun_(std::move(endRun)) {}
 
 bool SdkDelivery::Attach() {
     Engine* e = Engine::Current();
@@ -49,11 +51,13 @@ void SdkDelivery::EndRun() {
 
 void SdkDelivery::Queue(float seconds, std::function<void()> action) {
     if (!Attach()) return;
-    pending_.push_back({Now() + std::max(0.0f, seconds), Time::FrameCount(), ++nextOrder_, std::move(action)});
+    pending_.push_back(
+        {Now() + std::max(0.0f, seconds), Time::FrameCount(), ++nextOrder_, std::move(action)});
 }
 
 void SdkDelivery::Record(std::string call) {
-    if (calls_.size() >= MAX_CALLS) calls_.erase(calls_.begin(), calls_.begin() + static_cast<long>(calls_.size() / 2));
+    if (calls_.size() >= MAX_CALLS)
+        calls_.erase(calls_.begin(), calls_.begin() + static_cast<long>(calls_.size() / 2));
     calls_.push_back(std::move(call));
 }
 
@@ -73,8 +77,9 @@ void SdkDelivery::OnFrame() {
             ++it;
         }
     }
-    std::sort(due.begin(), due.end(),
-              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     for (Pending& p : due)
         if (p.action) p.action();
     if (afterDelivery_) afterDelivery_(now);

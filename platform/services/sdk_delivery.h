@@ -19,10 +19,11 @@
 namespace platform {
 
 class SdkDelivery final : public FrameService {
-public:
+  public:
     // `afterDelivery` runs every frame after the due actions (the SDK's shown-ad clock);
     // `endRun` resets the SDK's state of the run when the engine goes.
-    SdkDelivery(const char* objectName, std::function<void(double now)> afterDelivery, std::function<void()> endRun);
+    SdkDelivery(const char* objectName, std::function<void(double now)> afterDelivery,
+                std::function<void()> endRun);
 
     // Makes sure the delivery object of the current engine exists; false without an engine.
     bool Attach();
@@ -40,7 +41,7 @@ public:
     // Called by the delivery object as it goes.
     void EndRun();
 
-private:
+  private:
     struct Pending {
         double due = 0;
         std::uint64_t frame = 0;  // frame in which it was queued: delivery waits for a later one

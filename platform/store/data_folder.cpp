@@ -35,7 +35,9 @@ std::string PersistentDataPath() {
     return ".velunor-data";
 }
 
-void SetPersistentDataPath(const std::string& path) { PersistentOverride() = path; }
+void SetPersistentDataPath(const std::string& path) {
+    PersistentOverride() = path;
+}
 
 std::string DataPath() {
     if (DataOverride()) return *DataOverride();
@@ -43,6 +45,8 @@ std::string DataPath() {
     return VELUNOR_RESOURCE_DIR;
 }
 
-void SetDataPath(const std::string& path) { DataOverride() = path; }
+void SetDataPath(const std::string& path) {
+    DataOverride() = path;
+}
 
 }  // namespace platform

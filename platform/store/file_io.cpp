@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrorText(int code) { return std::strerror(code); }
+std::string ErrorText(int code) {
+    return std::strerror(code);
+}
 
 // "." + name + ".tmp" + digits: the temporary files WriteFileAtomic makes.
 bool IsOurTemporaryName(const std::string& name) {
@@ -184,9 +186,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
     }
 
     static std::mt19937 rng{std::random_device{}()};
-    std::string temp = (folder / ("." + target.filename().string() + ".tmp" +
-                                  std::to_string(rng() % 1000000)))
-                           .string();
+    std::string temp =
+        (folder / ("." + target.filename().string() + ".tmp" + std::to_string(rng() % 1000000)))
+            .string();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, keptMode ? 0600 : 0644);
     if (fd < 0) return fail(ErrorText(errno));
     auto abandon = [&](int code) {

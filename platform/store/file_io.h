@@ -42,7 +42,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 // is replaced keeps its permission bits. The parent folder is created when missing, and the
 // first write into a folder removes the temporary files that interrupted writes left there.
 // Returns false (and fills `error`) on failure; the old file is then untouched.
-bool WriteFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+bool WriteFileAtomic(const std::string& path, std::string_view content,
+                     std::string* error = nullptr);
 
 // Where a write of `path` really goes: the path with its symbolic links followed (also a link
 // whose target does not exist yet). `path` itself when it is no link.
@@ -57,8 +58,9 @@ int RemoveStaleTemporaryFiles(const std::string& folder);
 // that name is taken, so that no earlier copy is overwritten (`unixSeconds` stands in for the
 // clock where given). The new name, or nullopt (with
 // `error` set) when the file could not be moved.
-std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::string* error = nullptr,
-                                               std::optional<std::int64_t> unixSeconds = std::nullopt);
+std::optional<std::string> SetAsideDamagedFile(
+    const std::string& path, std::string* error = nullptr,
+    std::optional<std::int64_t> unixSeconds = std::nullopt);
 
 bool FileExists(const std::string& path);
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);

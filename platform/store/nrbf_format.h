@@ -11,7 +11,6 @@
 
 namespace platform::nrbf::format {
 
-
 enum class RecordType : std::uint8_t {
     SerializedStreamHeader = 0,
     ClassWithId = 1,

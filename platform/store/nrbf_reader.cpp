@@ -72,8 +72,9 @@ class MemoryBudget {
 
   private:
     [[noreturn]] static void Refuse(std::size_t at) {
-        Fail(at, "the file expands to far more data than its size holds (shared references, "
-                 "null runs or repeated members)");
+        Fail(at,
+             "the file expands to far more data than its size holds (shared references, "
+             "null runs or repeated members)");
     }
 
     std::size_t limit_;
@@ -86,7 +87,8 @@ std::size_t HeapBytes(std::size_t length) {
 }
 
 // A key or member name in a Table: its entry, and its copy in the table's index.
-constexpr std::size_t TABLE_ENTRY_COST = sizeof(TableEntry) + sizeof(std::string) + 4 * sizeof(void*);
+constexpr std::size_t TABLE_ENTRY_COST =
+    sizeof(TableEntry) + sizeof(std::string) + 4 * sizeof(void*);
 
 class Cursor {
   public:
@@ -238,7 +240,8 @@ std::optional<PrimitiveType> KnownPrimitiveMember(std::string_view className,
 
 class Parser {
   public:
-    Parser(std::span<const std::uint8_t> data, MemoryBudget& budget) : cur_(data), budget_(budget) {}
+    Parser(std::span<const std::uint8_t> data, MemoryBudget& budget)
+        : cur_(data), budget_(budget) {}
 
     // Parses the whole stream; returns the root object's id.
     std::int32_t Run();
@@ -571,16 +574,19 @@ std::vector<Slot> Parser::ParseElements(std::int32_t length, int depth) {
             slots.push_back(slot);
             continue;
         }
-        auto run = slot.kind == SlotKind::Null ? std::size_t{1} : static_cast<std::size_t>(slot.number);
+        auto run =
+            slot.kind == SlotKind::Null ? std::size_t{1} : static_cast<std::size_t>(slot.number);
         if (run > total - filled)
             Fail(at, "a run of " + std::to_string(run) + " nulls overruns an array of " +
                          std::to_string(total));
         filled += run;
         // Nulls next to each other become one run, so that the slots of an array stay few
         // however its nulls are written (filled never exceeds the int32 length).
-        if (!slots.empty() && (slots.back().kind == SlotKind::Null || slots.back().kind == SlotKind::NullRun)) {
+        if (!slots.empty() &&
+            (slots.back().kind == SlotKind::Null || slots.back().kind == SlotKind::NullRun)) {
             Slot& last = slots.back();
-            last.number = (last.kind == SlotKind::Null ? 1 : last.number) + static_cast<std::int32_t>(run);
+            last.number =
+                (last.kind == SlotKind::Null ? 1 : last.number) + static_cast<std::int32_t>(run);
             last.kind = SlotKind::NullRun;
             continue;
         }

@@ -55,7 +55,8 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
 
 // An "int" entry: out-of-range values (in the file as larger integers or as floats) are
 // clamped to the int range. nullopt when the value is no number.
-std::optional<int> IntEntry(const std::string& key, const nlohmann::json& value, const std::string& path) {
+std::optional<int> IntEntry(const std::string& key, const nlohmann::json& value,
+                            const std::string& path) {
     constexpr auto LOWEST = std::numeric_limits<int>::min();
     constexpr auto HIGHEST = std::numeric_limits<int>::max();
     auto clamped = [&](int to) {
@@ -85,7 +86,8 @@ std::optional<int> IntEntry(const std::string& key, const nlohmann::json& value,
 }
 
 // A "float" entry: a number beyond the float range reads as the nearest float.
-std::optional<float> FloatEntry(const std::string& key, const nlohmann::json& value, const std::string& path) {
+std::optional<float> FloatEntry(const std::string& key, const nlohmann::json& value,
+                                const std::string& path) {
     if (!value.is_number()) return std::nullopt;
     double v = value.get<double>();
     constexpr double HIGHEST = std::numeric_limits<float>::max();
@@ -153,7 +155,8 @@ void LoadFrom(PrefsState& s, const std::string& path) {
     } else {
         s.heldBack = true;
         Debug::Log("Preferences file " + path + " is damaged and could not be moved aside (" +
-                   error + "); the game goes on with default preferences and will not write over it");
+                   error +
+                   "); the game goes on with default preferences and will not write over it");
     }
 }
 
@@ -185,13 +188,16 @@ void Put(std::string_view key, PrefValue value) {
 // (infinities as the largest floats, NaN as 0), so one odd value never costs the whole file.
 nlohmann::json FloatJson(float f) {
     if (std::isnan(f)) return 0.0f;
-    if (std::isinf(f)) return f > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+    if (std::isinf(f))
+        return f > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
     return f;
 }
 
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return JoinPath(PersistentDataPath(), "prefs.json"); }
+std::string PlayerPrefs::FilePath() {
+    return JoinPath(PersistentDataPath(), "prefs.json");
+}
 
 bool PlayerPrefs::HasKey(std::string_view key) {
     auto& values = Loaded().values;
@@ -208,9 +214,15 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
     return Get<std::string>(key).value_or(std::string(defaultValue));
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) { Put(key, value); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Put(key, value); }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Put(key, value);
+}
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Put(key, value);
+}
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    Put(key, std::string(value));
+}
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
     PrefsState& s = Loaded();
@@ -227,7 +239,9 @@ void PlayerPrefs::DeleteAll() {
     s.dirty = true;
 }
 
-bool PlayerPrefs::dirty() { return State().dirty; }
+bool PlayerPrefs::dirty() {
+    return State().dirty;
+}
 
 bool PlayerPrefs::Save() {
     PrefsState& s = State();
@@ -249,7 +263,8 @@ bool PlayerPrefs::Save() {
         doc[key] = std::move(entry);
     }
     std::string error;
-    if (!WriteFileAtomic(s.path, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), &error)) {
+    if (!WriteFileAtomic(s.path, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace),
+                         &error)) {
         if (s.failures == 0)
             Debug::Log("Preferences could not be written to " + s.path + ": " + error +
                        "; the game goes on and tries again now and then");

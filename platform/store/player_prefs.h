@@ -14,7 +14,7 @@
 namespace platform {
 
 class PlayerPrefs {
-public:
+  public:
     static bool HasKey(std::string_view key);
     static int GetInt(std::string_view key, int defaultValue = 0);
     static float GetFloat(std::string_view key, float defaultValue = 0);

@@ -7,11 +7,13 @@ namespace platform {
 namespace {
 
 bool IsPlainRelativeName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+        return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t slash = name.find('/', start);
-        std::string_view piece = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        std::string_view piece =
+            name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
         if (piece.empty() || piece == "." || piece == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;

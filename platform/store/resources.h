@@ -10,7 +10,7 @@
 namespace platform {
 
 class Resources {
-public:
+  public:
     // The resource's whole text, or nullopt when there is none (or the name is not a plain
     // relative name: absolute paths and ".." never leave the data folder).
     static std::optional<std::string> LoadText(std::string_view name);

@@ -22,10 +22,16 @@ void SaveStatus::Succeeded(const std::string& path) {
     behind.erase(std::remove(behind.begin(), behind.end(), path), behind.end());
 }
 
-bool SaveStatus::AllSaved() { return Behind().empty(); }
+bool SaveStatus::AllSaved() {
+    return Behind().empty();
+}
 
-std::vector<std::string> SaveStatus::Unsaved() { return Behind(); }
+std::vector<std::string> SaveStatus::Unsaved() {
+    return Behind();
+}
 
-void SaveStatus::Reset() { Behind().clear(); }
+void SaveStatus::Reset() {
+    Behind().clear();
+}
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 namespace platform {
 
 class SaveStatus {
-public:
+  public:
     // `path` holds less than the app meant to store (a write failed or was held back).
     static void Failed(const std::string& path);
     // `path` now holds what the app meant to store.

@@ -44,7 +44,8 @@ std::u32string DecodeUtf8(std::string_view s) {
         }
         // Reject overlong forms, surrogates and values past U+10FFFF.
         static constexpr char32_t MIN_FOR[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < MIN_FOR[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
+        if (ok && (cp < MIN_FOR[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            ok = false;
         if (!ok) {
             out.push_back(0xFFFD);
             ++i;
@@ -103,8 +104,8 @@ std::size_t Utf16Length(std::string_view utf8) {
 
 bool IsUnicodeWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 std::string Trim(std::string_view utf8) {

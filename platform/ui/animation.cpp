@@ -38,7 +38,9 @@ bool Animation::Play(std::string_view name) {
     return true;
 }
 
-bool Animation::Play() { return !clips.empty() && Play(clips.front().name); }
+bool Animation::Play() {
+    return !clips.empty() && Play(clips.front().name);
+}
 
 void Animation::Stop() {
     playing_ = nullptr;
@@ -66,15 +68,20 @@ float Animation::visualScale() const {
     if (!playing_ || playing_->length <= 0) return 1;
     float t = elapsed_ / playing_->length;
     switch (playing_->tween) {
-        case AnimationClip::Tween::Pulse: return 1 + 0.15f * std::sin(t * PI);
-        case AnimationClip::Tween::Pop: return t < 0.7f ? t / 0.7f * 1.1f : 1.1f - (t - 0.7f) / 0.3f * 0.1f;
-        case AnimationClip::Tween::Shrink: return 1 - t;
-        default: return 1;
+        case AnimationClip::Tween::Pulse:
+            return 1 + 0.15f * std::sin(t * PI);
+        case AnimationClip::Tween::Pop:
+            return t < 0.7f ? t / 0.7f * 1.1f : 1.1f - (t - 0.7f) / 0.3f * 0.1f;
+        case AnimationClip::Tween::Shrink:
+            return 1 - t;
+        default:
+            return 1;
     }
 }
 
 float Animation::visualRotation() const {
-    if (!playing_ || playing_->tween != AnimationClip::Tween::Spin || playing_->length <= 0) return 0;
+    if (!playing_ || playing_->tween != AnimationClip::Tween::Spin || playing_->length <= 0)
+        return 0;
     return 360 * elapsed_ / playing_->length;
 }
 

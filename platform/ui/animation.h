@@ -21,7 +21,7 @@ struct AnimationClip {
 };
 
 class Animation : public Component {
-public:
+  public:
     VELUNOR_CLONEABLE(Animation)
     Animation() = default;
     // A copy has the original's clips but starts with nothing playing.
@@ -52,7 +52,7 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     const AnimationClip* Find(std::string_view name) const;
 
     const AnimationClip* playing_ = nullptr;

@@ -10,7 +10,8 @@ void AudioSource::SetVolume(float volume) {
     volume_ = v;
     Engine* engine = Engine::Current();
     if (engine && playing_ && clip && gameObject())
-        engine->ReportSound({SoundEvent::Kind::Volume, clip->name, gameObject()->Path(), volume_, 0, clip, loop});
+        engine->ReportSound(
+            {SoundEvent::Kind::Volume, clip->name, gameObject()->Path(), volume_, 0, clip, loop});
 }
 
 void AudioSource::Awake() {
@@ -29,7 +30,8 @@ void AudioSource::Play() {
     if (!engine || !clip) return;
     playing_ = true;
     startedAt_ = engine->unscaledTime();
-    engine->ReportSound({SoundEvent::Kind::Play, clip->name, gameObject()->Path(), volume_, 0, clip, loop});
+    engine->ReportSound(
+        {SoundEvent::Kind::Play, clip->name, gameObject()->Path(), volume_, 0, clip, loop});
 }
 
 void AudioSource::Stop() {
@@ -37,7 +39,8 @@ void AudioSource::Stop() {
     if (!playing_) return;
     playing_ = false;
     if (engine && clip)
-        engine->ReportSound({SoundEvent::Kind::Stop, clip->name, gameObject()->Path(), volume_, 0, clip, loop});
+        engine->ReportSound(
+            {SoundEvent::Kind::Stop, clip->name, gameObject()->Path(), volume_, 0, clip, loop});
 }
 
 bool AudioSource::isPlaying() const {

@@ -14,13 +14,15 @@ struct AudioClip {
     std::string name;
     int sampleRate = 22050;
     std::vector<float> samples;  // mono, -1…1
-    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0; }
+    float length() const {
+        return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0;
+    }
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioSource : public Component {
-public:
+  public:
     VELUNOR_CLONEABLE(AudioSource)
 
     AudioClipRef clip;
@@ -39,7 +41,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     float volume_ = 1;
     bool playing_ = false;
     double startedAt_ = 0;

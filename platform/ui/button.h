@@ -12,7 +12,7 @@ namespace platform {
 class GameObject;
 
 class Button : public Component {
-public:
+  public:
     VELUNOR_CLONEABLE(Button)
     Button() = default;
     // A copy keeps the layout's listeners but not the ones code added to the original.
@@ -33,7 +33,7 @@ public:
     // Runs the listeners when the button can be used; returns whether it could.
     bool Click();
 
-private:
+  private:
     std::vector<std::function<void(GameObject&)>> persistent_;
 };
 

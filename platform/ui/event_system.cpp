@@ -30,19 +30,25 @@ EventSystem* EventSystem::current() {
     return s.empty() ? nullptr : s.back();
 }
 
-EventSystem::EventSystem() { Existing().push_back(this); }
+EventSystem::EventSystem() {
+    Existing().push_back(this);
+}
 EventSystem::~EventSystem() {
     std::erase(Existing(), this);
     std::erase(Systems(), this);
 }
 
-void EventSystem::OnEnable() { Systems().push_back(this); }
+void EventSystem::OnEnable() {
+    Systems().push_back(this);
+}
 
 void EventSystem::ForgetObject(GameObject* object) {
     for (EventSystem* es : Existing())
         if (es->selected_ == object) es->selected_ = nullptr;
 }
-void EventSystem::OnDisable() { std::erase(Systems(), this); }
+void EventSystem::OnDisable() {
+    std::erase(Systems(), this);
+}
 
 void EventSystem::Update() {
     if (current() != this) return;

@@ -17,7 +17,7 @@ class Engine;
 class GameObject;
 
 class EventSystem : public Component {
-public:
+  public:
     // The event system of the loaded scenes (the most recently enabled one), or null.
     static EventSystem* current();
 
@@ -34,7 +34,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     void Navigate(Vec2 direction);
 
     GameObject* selected_ = nullptr;

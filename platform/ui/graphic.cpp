@@ -2,6 +2,8 @@
 
 namespace platform {
 
-void Image::SetFillAmount(float fraction) { fillAmount_ = Clamp01(fraction); }
+void Image::SetFillAmount(float fraction) {
+    fillAmount_ = Clamp01(fraction);
+}
 
 }  // namespace platform

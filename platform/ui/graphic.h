@@ -13,13 +13,13 @@ namespace platform {
 struct Picture;
 
 class Graphic : public Component {
-public:
+  public:
     Color color;
     bool raycastTarget = true;
 };
 
 class Image : public Graphic {
-public:
+  public:
     VELUNOR_CLONEABLE(Image)
 
     // Procedural shapes for art that needs no picture file.
@@ -31,21 +31,21 @@ public:
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float fraction);
 
-private:
+  private:
     float fillAmount_ = 1;
 };
 
 enum class FontRole {
-    Ui,           // Latin interface text and digits
-    LegacyKhmer,  // text in the 8-bit legacy Khmer font code, converted for display
-    UnicodeKhmer, // Unicode Khmer (toasts, digits)
-    Icon,         // one icon of the icon font, its code point as UTF-8
+    Ui,            // Latin interface text and digits
+    LegacyKhmer,   // text in the 8-bit legacy Khmer font code, converted for display
+    UnicodeKhmer,  // Unicode Khmer (toasts, digits)
+    Icon,          // one icon of the icon font, its code point as UTF-8
 };
 
 enum class TextAlign { Left, Center, Right };
 
 class Label : public Graphic {
-public:
+  public:
     VELUNOR_CLONEABLE(Label)
     Label() { raycastTarget = false; }
 
@@ -58,7 +58,7 @@ public:
     // Unicode drawn in place of the legacy text when not empty (a Khmer tile's slice of its word).
     std::string displayText;
 
-private:
+  private:
     std::string text_;
 };
 

@@ -11,7 +11,7 @@
 namespace platform {
 
 class GridLayout : public Component {
-public:
+  public:
     VELUNOR_CLONEABLE(GridLayout)
 
     Vec2 cellSize{150, 150};
@@ -23,7 +23,7 @@ public:
     void LayOut();
     int ColumnsUsed(int childCount) const;
 
-private:
+  private:
     std::uint64_t laidOutVersion_ = ~std::uint64_t{0};
 };
 

@@ -30,7 +30,8 @@ bool CurrentAd(AdView& view) {
     }
     if (auto ad = ChartboostSimulation::ShownAd()) {
         view = {ChartboostShownAd::NETWORK,
-                ad->format == ChartboostShownAd::Format::RewardedVideo ? "rewarded video" : "interstitial",
+                ad->format == ChartboostShownAd::Format::RewardedVideo ? "rewarded video"
+                                                                       : "interstitial",
                 ad->secondsLeft};
         return true;
     }
@@ -38,23 +39,29 @@ bool CurrentAd(AdView& view) {
 }
 
 bool Inside(const DrawBox& box, Vec2 p) {
-    return std::fabs(p.x - box.center.x) <= box.size.x / 2 && std::fabs(p.y - box.center.y) <= box.size.y / 2;
+    return std::fabs(p.x - box.center.x) <= box.size.x / 2 &&
+           std::fabs(p.y - box.center.y) <= box.size.y / 2;
 }
 
 }  // namespace
 
 Overlays::Overlays(OverlayStyle style) : style_(std::move(style)) {
     ToastPlugin::SetListener([this](const ToastMessage& m) {
-        double length = m.duration == ToastDuration::Long ? LONG_TOAST_SECONDS : SHORT_TOAST_SECONDS;
+        double length =
+            m.duration == ToastDuration::Long ? LONG_TOAST_SECONDS : SHORT_TOAST_SECONDS;
         // Toasts queue up: each starts when the one before it has gone.
         double start = toasts_.empty() ? now_ : std::max(now_, toasts_.back().until);
         toasts_.push_back({m.text, start + length});
     });
 }
 
-Overlays::~Overlays() { ToastPlugin::SetListener({}); }
+Overlays::~Overlays() {
+    ToastPlugin::SetListener({});
+}
 
-DrawBox Overlays::CloseButtonBox() { return {{400, 820}, {140, 140}}; }
+DrawBox Overlays::CloseButtonBox() {
+    return {{400, 820}, {140, 140}};
+}
 
 bool Overlays::AdOnScreen() const {
     AdView view;
@@ -76,21 +83,25 @@ void Overlays::Paint(DrawTarget& target, double now) {
     if (CurrentAd(ad)) {
         target.FillRect({{0, 0}, {1080, 1920}}, style_.adShade);
         target.FillRect({{0, 700}, {1080, 120}}, style_.adMark);
-        target.DrawText("SIMULATED AD - not a real advertisement", {FontRole::Ui, 40, TextAlign::Center},
-                        {{0, 700}, {1000, 120}}, {0.1f, 0.1f, 0.1f, 1});
+        target.DrawText("SIMULATED AD - not a real advertisement",
+                        {FontRole::Ui, 40, TextAlign::Center}, {{0, 700}, {1000, 120}},
+                        {0.1f, 0.1f, 0.1f, 1});
         target.FillRoundedRect({{0, 0}, {900, 700}}, style_.adCard);
-        target.DrawText(ad.network + " " + ad.format, {FontRole::Ui, style_.adTextSize, TextAlign::Center},
+        target.DrawText(ad.network + " " + ad.format,
+                        {FontRole::Ui, style_.adTextSize, TextAlign::Center},
                         {{0, 180}, {860, 160}}, style_.adText);
         char seconds[64];
         if (ad.secondsLeft > 0)
-            std::snprintf(seconds, sizeof seconds, "%d s left", static_cast<int>(std::ceil(ad.secondsLeft)));
+            std::snprintf(seconds, sizeof seconds, "%d s left",
+                          static_cast<int>(std::ceil(ad.secondsLeft)));
         else
             std::snprintf(seconds, sizeof seconds, "finished");
-        target.DrawText(seconds, {FontRole::Ui, style_.adTextSize * 1.4f, TextAlign::Center}, {{0, -60}, {860, 200}},
-                        style_.adMark);
+        target.DrawText(seconds, {FontRole::Ui, style_.adTextSize * 1.4f, TextAlign::Center},
+                        {{0, -60}, {860, 200}}, style_.adMark);
         DrawBox close = CloseButtonBox();
         target.FillCircle(close, style_.closeFace);
-        target.DrawText(style_.closeIcon, {style_.iconFont ? FontRole::Icon : FontRole::Ui, 72, TextAlign::Center},
+        target.DrawText(style_.closeIcon,
+                        {style_.iconFont ? FontRole::Icon : FontRole::Ui, 72, TextAlign::Center},
                         close, style_.closeText);
     }
 
@@ -99,7 +110,8 @@ void Overlays::Paint(DrawTarget& target, double now) {
         // Room for two lines: Khmer messages often need them.
         const DrawBox face{{0, -CANVAS_HALF_HEIGHT + 240}, {940, 210}};
         target.FillRoundedRect(face, style_.toastFace);
-        target.DrawText(toasts_.front().text, {FontRole::UnicodeKhmer, style_.toastTextSize, TextAlign::Center},
+        target.DrawText(toasts_.front().text,
+                        {FontRole::UnicodeKhmer, style_.toastTextSize, TextAlign::Center},
                         {face.center, {880, 190}}, style_.toastText);
     }
 

@@ -27,7 +27,8 @@ struct OverlayStyle {
     Color spinner{1, 1, 1, 0.9f};
     float toastTextSize = 44;
     float adTextSize = 56;
-    std::string closeIcon = "X";  // text of the close button (an icon of the icon font when iconFont)
+    std::string closeIcon =
+        "X";  // text of the close button (an icon of the icon font when iconFont)
     bool iconFont = false;
 };
 

@@ -80,7 +80,8 @@ std::optional<Color> UniformColor(const Picture& p) {
 class Painter {
   public:
     Painter(DrawTarget& target, const PaintStyle& style) : target_(target), style_(style) {
-        if (EventSystem* es = EventSystem::current(); es && style.showFocus) focused_ = es->currentSelectedGameObject();
+        if (EventSystem* es = EventSystem::current(); es && style.showFocus)
+            focused_ = es->currentSelectedGameObject();
     }
 
     void Paint(const GameObject& o, const Similarity& parent) {
@@ -88,7 +89,8 @@ class Painter {
         Vec3 p = o.position();
         Vec2 center{p.x, p.y};
         Similarity m = parent;
-        if (auto* a = o.GetComponent<Animation>(); a && a->isPlaying()) m = parent.Then(Tween(*a, center));
+        if (auto* a = o.GetComponent<Animation>(); a && a->isPlaying())
+            m = parent.Then(Tween(*a, center));
 
         Vec3 s = o.lossyScale();
         DrawBox box;
@@ -103,8 +105,10 @@ class Painter {
             ring.size = {box.size.x + 16, box.size.y + 16};
             target_.FillRoundedRect(ring, style_.focus);
         }
-        if (auto* image = o.GetComponent<Image>(); image && image->enabled()) DrawImage(*image, box);
-        if (auto* label = o.GetComponent<Label>(); label && label->enabled()) DrawLabel(*label, box);
+        if (auto* image = o.GetComponent<Image>(); image && image->enabled())
+            DrawImage(*image, box);
+        if (auto* label = o.GetComponent<Label>(); label && label->enabled())
+            DrawLabel(*label, box);
 
         auto* scroll = o.GetComponent<ScrollRect>();
         bool clip = scroll && scroll->enabled();
@@ -127,7 +131,8 @@ class Painter {
                 target_.DrawPicture(*image.sprite, box, image.color, fill);
                 return;
             }
-            color = {color.r * solid->r, color.g * solid->g, color.b * solid->b, color.a * solid->a};
+            color = {color.r * solid->r, color.g * solid->g, color.b * solid->b,
+                     color.a * solid->a};
         }
         auto keepLeft = [&] {
             // The horizontal fill keeps the left part, measured along the box's own x axis.
@@ -139,11 +144,23 @@ class Painter {
             box.size.x *= fill;
         };
         switch (image.shape) {
-            case Image::Shape::Rect: keepLeft(); target_.FillRect(box, color); break;
-            case Image::Shape::RoundedRect: keepLeft(); target_.FillRoundedRect(box, color); break;
-            case Image::Shape::Circle: target_.FillCircle(box, color, fill); break;
-            case Image::Shape::Ring: target_.FillRing(box, color, fill); break;
-            case Image::Shape::Star: target_.FillStar(box, color); break;
+            case Image::Shape::Rect:
+                keepLeft();
+                target_.FillRect(box, color);
+                break;
+            case Image::Shape::RoundedRect:
+                keepLeft();
+                target_.FillRoundedRect(box, color);
+                break;
+            case Image::Shape::Circle:
+                target_.FillCircle(box, color, fill);
+                break;
+            case Image::Shape::Ring:
+                target_.FillRing(box, color, fill);
+                break;
+            case Image::Shape::Star:
+                target_.FillStar(box, color);
+                break;
         }
     }
 
@@ -151,7 +168,8 @@ class Painter {
         if (label.color.a <= 0) return;
         const std::string& text = LabelDisplayText(label);
         if (text.empty()) return;
-        TextStyle style{label.font, label.fontSize * std::fabs(label.gameObject()->lossyScale().y), label.align};
+        TextStyle style{label.font, label.fontSize * std::fabs(label.gameObject()->lossyScale().y),
+                        label.align};
         target_.DrawText(text, style, box, label.color);
     }
 
@@ -208,22 +226,35 @@ void RecordingTarget::Clear(Color color) {
     calls.clear();
     Add(Call::Kind::Clear, {}, color);
 }
-void RecordingTarget::FillRect(const DrawBox& box, Color color) { Add(Call::Kind::Rect, box, color); }
-void RecordingTarget::FillRoundedRect(const DrawBox& box, Color color) { Add(Call::Kind::RoundedRect, box, color); }
+void RecordingTarget::FillRect(const DrawBox& box, Color color) {
+    Add(Call::Kind::Rect, box, color);
+}
+void RecordingTarget::FillRoundedRect(const DrawBox& box, Color color) {
+    Add(Call::Kind::RoundedRect, box, color);
+}
 void RecordingTarget::FillCircle(const DrawBox& box, Color color, float sweep) {
     Add(Call::Kind::Circle, box, color, sweep);
 }
-void RecordingTarget::FillRing(const DrawBox& box, Color color, float sweep) { Add(Call::Kind::Ring, box, color, sweep); }
-void RecordingTarget::FillStar(const DrawBox& box, Color color) { Add(Call::Kind::Star, box, color); }
+void RecordingTarget::FillRing(const DrawBox& box, Color color, float sweep) {
+    Add(Call::Kind::Ring, box, color, sweep);
+}
+void RecordingTarget::FillStar(const DrawBox& box, Color color) {
+    Add(Call::Kind::Star, box, color);
+}
 void RecordingTarget::DrawPicture(const Picture&, const DrawBox& box, Color tint, float fillX) {
     Add(Call::Kind::Picture, box, tint, fillX);
 }
-void RecordingTarget::DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) {
+void RecordingTarget::DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
+                               Color color) {
     Add(Call::Kind::Text, box, color);
     calls.back().text = std::string(utf8);
     calls.back().style = style;
 }
-void RecordingTarget::PushClip(const DrawBox& box) { Add(Call::Kind::PushClip, box, {}); }
-void RecordingTarget::PopClip() { Add(Call::Kind::PopClip, {}, {}); }
+void RecordingTarget::PushClip(const DrawBox& box) {
+    Add(Call::Kind::PushClip, box, {});
+}
+void RecordingTarget::PopClip() {
+    Add(Call::Kind::PopClip, {}, {});
+}
 
 }  // namespace platform

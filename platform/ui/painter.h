@@ -52,10 +52,12 @@ class DrawTarget {
     virtual void FillRing(const DrawBox& box, Color color, float sweep = 1) = 0;
     virtual void FillStar(const DrawBox& box, Color color) = 0;
     // A picture stretched over the box, tinted; `fillX` keeps its left part only.
-    virtual void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX = 1) = 0;
+    virtual void DrawPicture(const Picture& picture, const DrawBox& box, Color tint,
+                             float fillX = 1) = 0;
     // Unicode text in the box: broken into lines at word boundaries when too wide, centred
     // vertically on the font's line box (so every label of one size shares its baseline).
-    virtual void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) = 0;
+    virtual void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
+                          Color color) = 0;
     // Drawing outside the box is dropped until the matching PopClip (boxes nest).
     virtual void PushClip(const DrawBox& box) = 0;
     virtual void PopClip() = 0;
@@ -79,7 +81,18 @@ const std::string& LabelDisplayText(const Label& label);
 class RecordingTarget : public DrawTarget {
   public:
     struct Call {
-        enum class Kind { Clear, Rect, RoundedRect, Circle, Ring, Star, Picture, Text, PushClip, PopClip };
+        enum class Kind {
+            Clear,
+            Rect,
+            RoundedRect,
+            Circle,
+            Ring,
+            Star,
+            Picture,
+            Text,
+            PushClip,
+            PopClip
+        };
         Kind kind = Kind::Clear;
         DrawBox box;
         Color color;
@@ -103,7 +116,8 @@ class RecordingTarget : public DrawTarget {
     void FillRing(const DrawBox& box, Color color, float sweep) override;
     void FillStar(const DrawBox& box, Color color) override;
     void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) override;
-    void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box, Color color) override;
+    void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
+                  Color color) override;
     void PushClip(const DrawBox& box) override;
     void PopClip() override;
 

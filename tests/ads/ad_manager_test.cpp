@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ad_test_support.h"
 #include "ads/ad_manager.h"
 #include "ads/ad_settings.h"
 #include "ads/ad_setup.h"
 #include "ads/admob_service.h"
 #include "ads/admob_video_adapter.h"
-#include "ad_test_support.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_host.h"
@@ -43,17 +43,21 @@ TEST_F(AdManagerTest, StartsBothNetworksOnceEachAnnouncesItselfAndLogsNoCredenti
 
     host.RunSeconds(2);
     EXPECT_TRUE(manager->IsVideoLoaded());
-    EXPECT_EQ(AdMobSimulation::Calls(),
-              (Lines{"MobileAds.Initialize", "MobileAds.SetRequestConfiguration", "InterstitialAd.Create",
-                     "InterstitialAd.LoadAd", "RewardedAd.Create", "RewardedAd.LoadAd"}));
+    EXPECT_EQ(
+        AdMobSimulation::Calls(),
+        (Lines{"MobileAds.Initialize", "MobileAds.SetRequestConfiguration", "InterstitialAd.Create",
+               "InterstitialAd.LoadAd", "RewardedAd.Create", "RewardedAd.LoadAd"}));
     EXPECT_EQ(MobileAds::GetRequestConfiguration().testDeviceIds, (Lines{DEFAULT_TEST_DEVICE_ID}));
-    EXPECT_EQ(manager->admobService->admobVideoAdapter->rewardedAd->adUnitId(), DEFAULT_REWARDED_AD_UNIT_ID);
+    EXPECT_EQ(manager->admobService->admobVideoAdapter->rewardedAd->adUnitId(),
+              DEFAULT_REWARDED_AD_UNIT_ID);
     EXPECT_EQ(ChartboostSimulation::Calls(),
               (Lines{"Chartboost.CreateWithAppId", "Chartboost.CacheInterstitial(Default)",
                      "Chartboost.CacheRewardedVideo(Default)"}));
     // The whole log: Chartboost's lines only (AdMob keeps quiet), and no identifier in any of them.
-    EXPECT_EQ(Debug::Lines(), (Lines{"Chartboost didInitialize: True", "Current SDK version: " + Chartboost::GetSdkVersion(),
-                                     "didCacheInterstitial: Default", "didCacheRewardedVideo: Default"}));
+    EXPECT_EQ(Debug::Lines(),
+              (Lines{"Chartboost didInitialize: True",
+                     "Current SDK version: " + Chartboost::GetSdkVersion(),
+                     "didCacheInterstitial: Default", "didCacheRewardedVideo: Default"}));
     EXPECT_TRUE(events.empty());
 }
 
@@ -106,7 +110,8 @@ TEST_F(AdManagerTest, AdmobServesTheVideoWhenItHasOneWhateverChartboostHas) {
             events.clear();  // an empty Chartboost has reported its failed cache by now
             manager->ShowVideo();
             EXPECT_EQ(AdMobSimulation::CountCalls("RewardedAd.Show"), 1u);
-            EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.ShowRewardedVideo(Default)"), 0u);
+            EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.ShowRewardedVideo(Default)"),
+                      0u);
             ASSERT_TRUE(host.RunUntil([] { return AdMobSimulation::ShownAd().has_value(); }, 1));
             ASSERT_TRUE(host.RunUntil([] { return !AdMobSimulation::ShownAd(); }, 30));
             host.RunFrames(1);
@@ -126,7 +131,8 @@ TEST_F(AdManagerTest, InterstitialsComeFromAdmobAloneAndTheNextLoadsAfterAClose)
     ASSERT_TRUE(Chartboost::HasInterstitial(CBLocation::Default));
     EXPECT_FALSE(manager->ShowIntersitial());
     EXPECT_EQ(ChartboostSimulation::CountCalls("Chartboost.ShowInterstitial(Default)"), 0u);
-    EXPECT_EQ(AdMobSimulation::CountCalls("InterstitialAd.LoadAd"), 1u);  // no load started by the call
+    EXPECT_EQ(AdMobSimulation::CountCalls("InterstitialAd.LoadAd"),
+              1u);  // no load started by the call
 
     ASSERT_TRUE(host.RunUntil([&] { return manager->admobService->IsInterstitialReady(); }, 10));
     EXPECT_EQ(AdMobSimulation::CountCalls("InterstitialAd.LoadAd"), 2u);
@@ -207,8 +213,10 @@ TEST_F(AdManagerTest, WithoutNetworkNothingLoadsAndChartboostReportsEachFailedVi
     // although nobody waits for it.
     const Lines sevenFailures(7, "failed");
     EXPECT_EQ(events, sevenFailures);
-    EXPECT_TRUE(Debug::Contains("didFailToLoadRewardedVideo: InternetUnavailable at location Default"));
-    EXPECT_TRUE(Debug::Contains("didFailToLoadInterstitial: InternetUnavailable at location Default"));
+    EXPECT_TRUE(
+        Debug::Contains("didFailToLoadRewardedVideo: InternetUnavailable at location Default"));
+    EXPECT_TRUE(
+        Debug::Contains("didFailToLoadInterstitial: InternetUnavailable at location Default"));
     // AdMob's failures stay silent and use up its six retries.
     EXPECT_EQ(AdMobSimulation::CountCalls("RewardedAd.LoadAd"), 7u);
 

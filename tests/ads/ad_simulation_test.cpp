@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ad_test_support.h"
 #include "ads/ad_settings.h"
 #include "ads/ad_setup.h"
-#include "ad_test_support.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_host.h"
@@ -28,7 +28,9 @@ class AdSimulationTest : public ads_testing::AdTest {};
 TEST_F(AdSimulationTest, TheOptionTextSteersBothNetworks) {
     using AFill = AdMobSimulation::Fill;
     using CFill = ChartboostSimulation::Fill;
-    ASSERT_EQ(ConfigureAdSimulation(" admob = empty , chartboost=fail3, viewer=early, load=0.25, length=12 "), "");
+    ASSERT_EQ(ConfigureAdSimulation(
+                  " admob = empty , chartboost=fail3, viewer=early, load=0.25, length=12 "),
+              "");
     auto a = AdMobSimulation::GetSteering();
     auto c = ChartboostSimulation::GetSteering();
     EXPECT_EQ(a.fill, AFill::Empty);
@@ -51,8 +53,9 @@ TEST_F(AdSimulationTest, TheOptionTextSteersBothNetworks) {
 
     // A bad text is refused whole, with a reason.
     ASSERT_EQ(ConfigureAdSimulation("admob=error"), "");
-    for (const char* bad : {"admob", "admob=full", "viewer=late", "load=-1", "load=601", "length=5s", "admob=fail",
-                            "admob=fail-2", "admob=fail1001", "network=off", "chartboost=empty,viewer=maybe"}) {
+    for (const char* bad :
+         {"admob", "admob=full", "viewer=late", "load=-1", "load=601", "length=5s", "admob=fail",
+          "admob=fail-2", "admob=fail1001", "network=off", "chartboost=empty,viewer=maybe"}) {
         SCOPED_TRACE(bad);
         std::string reason = ConfigureAdSimulation(bad);
         EXPECT_FALSE(reason.empty());
@@ -118,8 +121,10 @@ TEST_F(AdSimulationTest, AStayingAdWaitsForItsCloseButtonAndAnEarlyCloseEarnsNot
     Chartboost::CreateWithAppId(DEFAULT_CHARTBOOST_APP_ID, DEFAULT_CHARTBOOST_APP_SIGNATURE);
     host.RunSeconds(1);
     Lines heard;
-    auto t1 = Chartboost::didCompleteRewardedVideo.Subscribe([&](CBLocation, int) { heard.push_back("complete"); });
-    auto t2 = Chartboost::didCloseRewardedVideo.Subscribe([&](CBLocation) { heard.push_back("close"); });
+    auto t1 = Chartboost::didCompleteRewardedVideo.Subscribe(
+        [&](CBLocation, int) { heard.push_back("complete"); });
+    auto t2 =
+        Chartboost::didCloseRewardedVideo.Subscribe([&](CBLocation) { heard.push_back("close"); });
     Chartboost::ShowRewardedVideo(CBLocation::Default);  // nothing cached: fetched, then shown
     ASSERT_TRUE(host.RunUntil([] { return ChartboostSimulation::ShownAd().has_value(); }, 3));
     host.RunSeconds(2);
@@ -150,7 +155,8 @@ TEST_F(AdSimulationTest, AnAdDeclinedByAShouldDisplayListenerIsNotShownAndStaysC
     host.RunSeconds(2);
     bool allow = false;
     int displayed = 0;
-    auto q = Chartboost::shouldDisplayInterstitial.Subscribe([&](const CBLocation&) { return allow; });
+    auto q =
+        Chartboost::shouldDisplayInterstitial.Subscribe([&](const CBLocation&) { return allow; });
     auto d = Chartboost::didDisplayInterstitial.Subscribe([&](CBLocation) { ++displayed; });
     Chartboost::ShowInterstitial(CBLocation::Default);
     host.RunFrames(2);
@@ -171,7 +177,8 @@ TEST_F(AdSimulationTest, BadCredentialsGiveAFailedStartAndCachesThatFail) {
     std::vector<bool> statuses;
     auto t = Chartboost::didInitialize.Subscribe([&](bool ok) { statuses.push_back(ok); });
     Chartboost::CreateWithAppId("not-an-id", DEFAULT_CHARTBOOST_APP_SIGNATURE);
-    Chartboost::CreateWithAppId(DEFAULT_CHARTBOOST_APP_ID, DEFAULT_CHARTBOOST_APP_SIGNATURE);  // ignored: started
+    Chartboost::CreateWithAppId(DEFAULT_CHARTBOOST_APP_ID,
+                                DEFAULT_CHARTBOOST_APP_SIGNATURE);  // ignored: started
     host.RunSeconds(1);
     EXPECT_EQ(statuses, (std::vector<bool>{false}));
     std::vector<std::string> errors;
@@ -186,8 +193,9 @@ TEST_F(AdSimulationTest, BadCredentialsGiveAFailedStartAndCachesThatFail) {
 
 TEST_F(AdSimulationTest, AnAdUnitOfTheWrongFormIsAnInvalidRequest) {
     HeadlessHost host(0.05f);
-    for (const char* unit : {"", "ca-app-pub-0000000000000000", "ca-app-pub-0000000000000000/123",
-                             "ca-app-pub-000000000000000/1000000001", "pub-0000000000000000/1000000001"}) {
+    for (const char* unit :
+         {"", "ca-app-pub-0000000000000000", "ca-app-pub-0000000000000000/123",
+          "ca-app-pub-000000000000000/1000000001", "pub-0000000000000000/1000000001"}) {
         SCOPED_TRACE(unit);
         auto ad = RewardedAd::Create(unit);
         int code = -1;
@@ -201,7 +209,7 @@ TEST_F(AdSimulationTest, AnAdUnitOfTheWrongFormIsAnInvalidRequest) {
 // ---- the publisher settings ---------------------------------------------------------------
 
 class AdSettingsTest : public ads_testing::AdTest {
-protected:
+  protected:
     void Write(const std::string& text) {
         SetDataPath(data.File("res"));
         ASSERT_TRUE(WriteFileAtomic(data.File("res/ads.json"), text));
@@ -209,9 +217,9 @@ protected:
     // No setting's value may reach the log, whatever was wrong with the file.
     static void ExpectNoValueLogged(const AdSettings& s) {
         for (const std::string& line : Debug::Lines())
-            for (const std::string* value : {&s.admobAppId, &s.bannerAdUnitId, &s.interstitialAdUnitId,
-                                             &s.rewardedAdUnitId, &s.testDeviceId, &s.chartboostAppId,
-                                             &s.chartboostAppSignature})
+            for (const std::string* value :
+                 {&s.admobAppId, &s.bannerAdUnitId, &s.interstitialAdUnitId, &s.rewardedAdUnitId,
+                  &s.testDeviceId, &s.chartboostAppId, &s.chartboostAppSignature})
                 EXPECT_EQ(line.find(*value), std::string::npos) << line;
     }
 };
@@ -220,7 +228,8 @@ TEST_F(AdSettingsTest, TheShippedFileHoldsValidTestValues) {
     AdSettings s = LoadAdSettings();
     EXPECT_TRUE(Debug::Lines().empty());
     EXPECT_TRUE(admob_ids::IsAppId(s.admobAppId));
-    for (const std::string* unit : {&s.bannerAdUnitId, &s.interstitialAdUnitId, &s.rewardedAdUnitId})
+    for (const std::string* unit :
+         {&s.bannerAdUnitId, &s.interstitialAdUnitId, &s.rewardedAdUnitId})
         EXPECT_TRUE(admob_ids::IsAdUnitId(*unit)) << *unit;
     EXPECT_TRUE(admob_ids::IsTestDeviceId(s.testDeviceId));
     EXPECT_TRUE(Chartboost::IsAppId(s.chartboostAppId));

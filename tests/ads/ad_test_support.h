@@ -16,7 +16,7 @@
 namespace ads_testing {
 
 class AdTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetAdSimulation();
         platform::Network::SetOverride(true);
@@ -30,9 +30,11 @@ protected:
         ResetAdSimulation();
     }
 
-    // A manager going away takes the listeners with it; a test running a second engine listens again.
+    // A manager going away takes the listeners with it; a test running a second engine listens
+    // again.
     void ListenToAdManager() {
-        completeToken_ = AdManager::OnVideoComplete.Subscribe([this] { events.push_back("complete"); });
+        completeToken_ =
+            AdManager::OnVideoComplete.Subscribe([this] { events.push_back("complete"); });
         failedToken_ = AdManager::OnVideoFailed.Subscribe([this] { events.push_back("failed"); });
         rewardToken_ = AdManager::OnGiveRewarded.Subscribe([this] { events.push_back("reward"); });
     }
@@ -42,7 +44,7 @@ protected:
     testing_support::TempDataFolder data;
     std::vector<std::string> events;  // "complete", "failed", "reward"
 
-private:
+  private:
     platform::EventToken completeToken_;
     platform::EventToken failedToken_;
     platform::EventToken rewardToken_;

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ad_test_support.h"
 #include "ads/admob_banner_adapter.h"
 #include "ads/admob_interstitial_adapter.h"
 #include "ads/admob_video_adapter.h"
-#include "ad_test_support.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_host.h"
@@ -21,9 +21,10 @@ using ads_testing::Lines;
 
 namespace {
 
-// One engine with the three kinds of AdMob adapter on an object, as the ad manager's scene has them.
+// One engine with the three kinds of AdMob adapter on an object, as the ad manager's scene has
+// them.
 class AdmobAdapterTest : public ads_testing::AdTest {
-protected:
+  protected:
     void SetUp() override {
         AdTest::SetUp();
         host = std::make_unique<HeadlessHost>(0.05f);
@@ -37,7 +38,9 @@ protected:
         AdTest::TearDown();
     }
 
-    bool RunUntil(const std::function<bool()>& condition, float seconds) { return host->RunUntil(condition, seconds); }
+    bool RunUntil(const std::function<bool()>& condition, float seconds) {
+        return host->RunUntil(condition, seconds);
+    }
     // After a close the adapter is already loading the next ad by itself.
     void LoadVideo() {
         if (!video->rewardedAd) video->Request();
@@ -61,7 +64,12 @@ TEST_F(AdmobAdapterTest, ARewardedAdClosedAfterItsRewardPaysOnceAndTheNextLoads)
     LoadVideo();
     video->Show();
     // The reward is reported while the ad is still on screen, but paid only at the close.
-    ASSERT_TRUE(RunUntil([] { auto s = AdMobSimulation::ShownAd(); return s && s->rewardReported; }, 10));
+    ASSERT_TRUE(RunUntil(
+        [] {
+            auto s = AdMobSimulation::ShownAd();
+            return s && s->rewardReported;
+        },
+        10));
     EXPECT_TRUE(video->shouldGiveReward);
     EXPECT_TRUE(events.empty());
     ASSERT_TRUE(RunUntil([] { return !AdMobSimulation::ShownAd(); }, 5));

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ad_test_support.h"
 #include "ads/ad_settings.h"
 #include "ads/chartboost_interstitial_adapter.h"
 #include "ads/chartboost_video_adapter.h"
-#include "ad_test_support.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_host.h"
@@ -24,7 +24,7 @@ using ads_testing::Lines;
 namespace {
 
 class ChartboostAdapterTest : public ads_testing::AdTest {
-protected:
+  protected:
     void SetUp() override {
         AdTest::SetUp();
         host = std::make_unique<HeadlessHost>(0.05f);
@@ -70,8 +70,10 @@ TEST_F(ChartboostAdapterTest, EachHandlerLogsItsLineAndAMissingLocationAddsNothi
         {[&] { interstitial->didCloseInterstitial(here); }, "didCloseInterstitial: Default"},
         {[&] { interstitial->didClickInterstitial(none); }, "didClickInterstitial: "},
         {[&] { interstitial->didCacheInterstitial(here); }, "didCacheInterstitial: Default"},
-        {[&] { EXPECT_TRUE(interstitial->shouldDisplayInterstitial(here)); }, "shouldDisplayInterstitial @Default : True"},
-        {[&] { EXPECT_TRUE(interstitial->shouldDisplayInterstitial(none)); }, "shouldDisplayInterstitial @ : True"},
+        {[&] { EXPECT_TRUE(interstitial->shouldDisplayInterstitial(here)); },
+         "shouldDisplayInterstitial @Default : True"},
+        {[&] { EXPECT_TRUE(interstitial->shouldDisplayInterstitial(none)); },
+         "shouldDisplayInterstitial @ : True"},
         {[&] { interstitial->didDisplayInterstitial(here); }, "didDisplayInterstitial: Default"},
         {[&] { video->didFailToLoadRewardedVideo(here, CBImpressionError::InternetUnavailable); },
          "didFailToLoadRewardedVideo: InternetUnavailable at location Default"},
@@ -79,9 +81,12 @@ TEST_F(ChartboostAdapterTest, EachHandlerLogsItsLineAndAMissingLocationAddsNothi
         {[&] { video->didCloseRewardedVideo(none); }, "didCloseRewardedVideo: "},
         {[&] { video->didClickRewardedVideo(here); }, "didClickRewardedVideo: Default"},
         {[&] { video->didCacheRewardedVideo(here); }, "didCacheRewardedVideo: Default"},
-        {[&] { EXPECT_TRUE(video->shouldDisplayRewardedVideo(here)); }, "shouldDisplayRewardedVideo @Default : True"},
-        {[&] { video->didCompleteRewardedVideo(here, 25); }, "didCompleteRewardedVideo: reward 25 at location Default"},
-        {[&] { video->didCompleteRewardedVideo(none, 0); }, "didCompleteRewardedVideo: reward 0 at location "},
+        {[&] { EXPECT_TRUE(video->shouldDisplayRewardedVideo(here)); },
+         "shouldDisplayRewardedVideo @Default : True"},
+        {[&] { video->didCompleteRewardedVideo(here, 25); },
+         "didCompleteRewardedVideo: reward 25 at location Default"},
+        {[&] { video->didCompleteRewardedVideo(none, 0); },
+         "didCompleteRewardedVideo: reward 0 at location "},
         {[&] { video->didDisplayRewardedVideo(here); }, "didDisplayRewardedVideo: Default"},
         {[&] { video->willDisplayVideo(here); }, "willDisplayVideo: Default"},
     };
@@ -110,10 +115,11 @@ TEST_F(ChartboostAdapterTest, AWatchedVideoRunsThroughTheSdkEventsAndPaysAtTheCl
     ASSERT_TRUE(host->RunUntil([] { return ChartboostSimulation::ShownAd().has_value(); }, 1));
     ASSERT_TRUE(host->RunUntil([] { return !ChartboostSimulation::ShownAd(); }, 10));
     host->RunFrames(1);
-    EXPECT_EQ(LinesFrom(from), (Lines{"shouldDisplayRewardedVideo @Default : True", "willDisplayVideo: Default",
-                                      "didDisplayRewardedVideo: Default",
-                                      "didCompleteRewardedVideo: reward 10 at location Default",
-                                      "didDismissRewardedVideo: Default", "didCloseRewardedVideo: Default"}));
+    EXPECT_EQ(LinesFrom(from),
+              (Lines{"shouldDisplayRewardedVideo @Default : True", "willDisplayVideo: Default",
+                     "didDisplayRewardedVideo: Default",
+                     "didCompleteRewardedVideo: reward 10 at location Default",
+                     "didDismissRewardedVideo: Default", "didCloseRewardedVideo: Default"}));
     EXPECT_EQ(events, (Lines{"complete", "reward"}));
 
     // The next video is on its way as soon as this one has closed.
@@ -194,7 +200,8 @@ TEST_F(ChartboostAdapterTest, CachingBeforeChartboostHasStartedFails) {
     video->Request();
     host->RunSeconds(2);
     EXPECT_EQ(events, (Lines{"failed"}));
-    EXPECT_TRUE(Debug::Contains("didFailToLoadRewardedVideo: SessionNotStarted at location Default"));
+    EXPECT_TRUE(
+        Debug::Contains("didFailToLoadRewardedVideo: SessionNotStarted at location Default"));
 }
 
 TEST_F(ChartboostAdapterTest, AdaptersListenOnlyWhileEnabled) {
@@ -211,7 +218,8 @@ TEST_F(ChartboostAdapterTest, AdaptersListenOnlyWhileEnabled) {
     video->SetEnabled(true);
     EXPECT_EQ(Chartboost::didCloseRewardedVideo.HandlerCount(), 1u);
     video->Show();
-    ASSERT_TRUE(host->RunUntil([] { return Debug::Contains("didCloseRewardedVideo: Default"); }, 10));
+    ASSERT_TRUE(
+        host->RunUntil([] { return Debug::Contains("didCloseRewardedVideo: Default"); }, 10));
     EXPECT_EQ(events, (Lines{"complete", "reward"}));
 }
 

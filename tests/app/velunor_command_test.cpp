@@ -166,8 +166,7 @@ TEST_F(VelunorCommandTest, AStageWithoutWordsEndsEveryFlowWithThree) {
     menu_tests::StoreProgress(Locale::KM, 3, 2);
     Result menus = Run({"--autoplay", "3"});
     EXPECT_EQ(menus.code, 3) << menus.out;
-    EXPECT_NE(menus.out.find("victory: score 200, medals 3, unlocked level 4 ("),
-              std::string::npos)
+    EXPECT_NE(menus.out.find("victory: score 200, medals 3, unlocked level 4 ("), std::string::npos)
         << menus.out;
     EXPECT_NE(menus.out.find("autoplay: Khmer stage 4 has no words\n"), std::string::npos);
     EXPECT_EQ(Count(menus.out, "game over"), 0);
@@ -227,7 +226,8 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
         {{"--network", "maybe"}, "velunor: --network takes on, off or auto\n"},
         {{"--autoplay", "0"}, "velunor: --autoplay takes a number of stages, 1 or more\n"},
         {{"--autoplay", "x"}, "velunor: --autoplay takes a number of stages, 1 or more\n"},
-        {{"--level", "2", "--autoplay", "2"}, "velunor: --autoplay N plays N stages through the menus"},
+        {{"--level", "2", "--autoplay", "2"},
+         "velunor: --autoplay N plays N stages through the menus"},
         {{"--lang", "fr"}, "velunor: --lang takes km or en\n"},
         {{"--think", "-1"}, "velunor: --think takes seconds from 0 to 60\n"},
         {{"--think", "2s"}, "velunor: --think takes seconds from 0 to 60\n"},
@@ -235,7 +235,9 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
         {{"--think", "61"}, "velunor: --think takes seconds from 0 to 60\n"},
         {{"--think"}, "velunor: --think needs a value\n"},
         {{"--fast"}, "velunor: unknown option --fast\n"},
-        {{"--data-dir", ""}, "velunor: --data-dir takes a folder; an empty name would put the files in the root folder\n"},
+        {{"--data-dir", ""},
+         "velunor: --data-dir takes a folder; an empty name would put the files in the root "
+         "folder\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -280,9 +282,10 @@ TEST_F(VelunorCommandTest, ARunThatCouldNotSaveEndsWithFourAndNamesTheFiles) {
         std::string unsaved;
     };
     const Case cases[] = {
-        {"progress file cannot be opened", data.File("a"), data.File("a/saveddata_dictionary_KM.gd"),
-         data.File("a/saveddata_dictionary_KM.gd")},
-        {"preferences cannot be opened", data.File("b"), data.File("b/prefs.json"), data.File("b/prefs.json")},
+        {"progress file cannot be opened", data.File("a"),
+         data.File("a/saveddata_dictionary_KM.gd"), data.File("a/saveddata_dictionary_KM.gd")},
+        {"preferences cannot be opened", data.File("b"), data.File("b/prefs.json"),
+         data.File("b/prefs.json")},
         {"folder cannot be written", data.File("blocker/velunor"), "",
          data.File("blocker/velunor/saveddata_dictionary_KM.gd")},
     };
@@ -292,7 +295,8 @@ TEST_F(VelunorCommandTest, ARunThatCouldNotSaveEndsWithFourAndNamesTheFiles) {
         Result r = Run({"--level", "1", "--data-dir", c.dataDir});
         EXPECT_EQ(r.code, 4) << r.out << r.err;
         EXPECT_NE(r.out.find("victory: "), std::string::npos) << "the stage is played all the same";
-        EXPECT_NE(r.err.find("velunor: progress could not be saved to " + c.unsaved + "\n"), std::string::npos)
+        EXPECT_NE(r.err.find("velunor: progress could not be saved to " + c.unsaved + "\n"),
+                  std::string::npos)
             << r.err;
         if (!c.inTheWay.empty()) {
             EXPECT_TRUE(std::filesystem::is_directory(c.inTheWay));

@@ -20,7 +20,7 @@ namespace {
 
 // Resources written per test: a tiny measure where "a" and "b" attach, and small word lists.
 class AppContextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetDataPath(data.File("res"));
         Write("special_char", "a\nb\n");
@@ -40,8 +40,9 @@ protected:
         std::string json = "{";
         for (int i = 0; i < entries; ++i) {
             if (i) json += ",";
-            json += "\"eg" + std::to_string(i) + "\": {\"def\": \"def " + std::to_string(i) + "\", \"word\": \"w" +
-                    std::string(static_cast<std::size_t>(i % 4 + 1), 'o') + std::to_string(i) + " \"}";
+            json += "\"eg" + std::to_string(i) + "\": {\"def\": \"def " + std::to_string(i) +
+                    "\", \"word\": \"w" + std::string(static_cast<std::size_t>(i % 4 + 1), 'o') +
+                    std::to_string(i) + " \"}";
         }
         Write("DataEn/WordList.json", json + "}");
     }
@@ -86,14 +87,15 @@ TEST_F(AppContextTest, LanguageDefaultsToEnglishAndSetsTheLevelCount) {
     EXPECT_EQ(KRO_Locale::LocaleString(), "EN");
     GameSystem* context = GameSystem::Instance();
     EXPECT_EQ(context->maxLevel, 3);  // 30 entries
-    KRO_Locale::Set(Locale::KM);       // after creation: the language changes, the count does not
+    KRO_Locale::Set(Locale::KM);      // after creation: the language changes, the count does not
     EXPECT_TRUE(KRO_Locale::IsKm());
     EXPECT_EQ(KRO_Locale::LocaleString(), "KM");
     EXPECT_EQ(context->maxLevel, 3);
 }
 
 TEST_F(AppContextTest, EnglishLevelCountIsEntriesDividedByTen) {
-    for (auto [entries, expected] : std::vector<std::pair<int, int>>{{600, 60}, {605, 60}, {9, 0}}) {
+    for (auto [entries, expected] :
+         std::vector<std::pair<int, int>>{{600, 60}, {605, 60}, {9, 0}}) {
         WriteDictionary(entries);
         HeadlessHost host;
         ChooseLanguage(Locale::EN);
@@ -109,7 +111,8 @@ TEST_F(AppContextTest, LastLevelAndKhmerLevelLabel) {
     HeadlessHost host;
     GameSystem* context = GameSystem::Instance();
     context->maxLevel = 60;
-    for (auto [level, reached] : std::vector<std::pair<int, bool>>{{59, false}, {60, true}, {61, true}}) {
+    for (auto [level, reached] :
+         std::vector<std::pair<int, bool>>{{59, false}, {60, true}, {61, true}}) {
         context->currentLevel = level;
         EXPECT_EQ(context->IsReachedMax(), reached) << level;
     }
@@ -178,7 +181,8 @@ TEST_F(AppContextTest, EnglishLevelsTakeTenEntriesWithTheirDefinitions) {
     ASSERT_EQ(context->wordsWithHints.size(), 10u);
     EXPECT_EQ(context->words, (std::vector<std::string>{"kept"}));
     std::vector<std::string> expectedFirst = {"WO20", "WO24", "WO28"};  // shortest first, stable
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(context->wordsWithHints[i].word, expectedFirst[i]);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(context->wordsWithHints[i].word, expectedFirst[i]);
     EXPECT_EQ(context->wordsWithHints[0].textHint, "def 20");
     context->LoadAndGenerateWord(1);
     EXPECT_EQ(context->wordsWithHints.front().word, "WO0");
@@ -186,7 +190,8 @@ TEST_F(AppContextTest, EnglishLevelsTakeTenEntriesWithTheirDefinitions) {
     // holds upper-case letters that are marks in the legacy font code.
     context->kroStringService->SetReferences({"O", "W"});
     context->LoadAndGenerateWord(3);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(context->wordsWithHints[i].word, expectedFirst[i]);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(context->wordsWithHints[i].word, expectedFirst[i]);
     EXPECT_EQ(context->wordsWithHints.back().word, "WOOOO27");
 
     context->LoadAndGenerateWord(4);  // past the dictionary
@@ -216,8 +221,8 @@ TEST(LevelDataTest, WrongShapedEntriesAreSkippedAndNamed) {
     std::string error;
     std::vector<std::string> warnings;
     auto parsed = KRO_LevelDataRef::Parse(
-        R"({"levels": [{"level": 1, "words": ["a", 5]}, "junk", {"level": "2", "words": []}, {"level": 3}]})", &error,
-        &warnings);
+        R"({"levels": [{"level": 1, "words": ["a", 5]}, "junk", {"level": "2", "words": []}, {"level": 3}]})",
+        &error, &warnings);
     ASSERT_TRUE(parsed.has_value());
     ASSERT_EQ(parsed->levels.size(), 2u);
     EXPECT_EQ(parsed->levels[0].words, (std::vector<std::string>{"a"}));
@@ -226,12 +231,15 @@ TEST(LevelDataTest, WrongShapedEntriesAreSkippedAndNamed) {
     EXPECT_FALSE(KRO_LevelDataRef::Parse("[]", &error).has_value());
 
     // Level numbers out of range are skipped, not wrapped into another level.
-    for (const char* number : {"2147483648", "-2147483649", "4294967297", "18446744073709551615", "1.5"}) {
+    for (const char* number :
+         {"2147483648", "-2147483649", "4294967297", "18446744073709551615", "1.5"}) {
         warnings.clear();
-        parsed = KRO_LevelDataRef::Parse(std::string(R"({"levels": [{"level": )") + number + R"(, "words": ["a"]}]})",
-                                         &error, &warnings);
+        parsed = KRO_LevelDataRef::Parse(
+            std::string(R"({"levels": [{"level": )") + number + R"(, "words": ["a"]}]})", &error,
+            &warnings);
         ASSERT_TRUE(parsed.has_value()) << number;
-        EXPECT_TRUE(parsed->levels.empty()) << number << " read as level " << parsed->levels.front().level;
+        EXPECT_TRUE(parsed->levels.empty())
+            << number << " read as level " << parsed->levels.front().level;
         EXPECT_EQ(warnings.size(), 1u) << number;
     }
 }

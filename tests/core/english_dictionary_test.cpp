@@ -58,7 +58,7 @@ std::vector<EnglishWordEntry> ShippedEntries() {
 }
 
 class ShippedEnglishDictionaryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(DebianLexicon().wordnet) << "the Debian word data did not load";
         entries = ShippedEntries();
@@ -73,9 +73,9 @@ TEST_F(ShippedEnglishDictionaryTest, WordsAreCommonPlainAndUnique) {
     for (const EnglishWordEntry& e : entries) {
         EXPECT_GE(e.word.size(), 3u) << e.word;
         EXPECT_LE(e.word.size(), 10u) << e.word;
-        EXPECT_TRUE(std::all_of(e.word.begin(), e.word.end(),
-                                [](char c) { return c >= 'a' && c <= 'z'; }))
-            << e.word;
+        EXPECT_TRUE(std::all_of(e.word.begin(), e.word.end(), [](char c) {
+            return c >= 'a' && c <= 'z';
+        })) << e.word;
         EXPECT_TRUE(seen.insert(e.word).second) << e.word << " twice";
         // spelled the same in every variety, and common
         auto size = lexicon.scowlSize.find(e.word);
@@ -136,8 +136,8 @@ TEST_F(ShippedEnglishDictionaryTest, EveryWordHasItsReviewedSense) {
     }
     // the worst cases of the earlier list keep their everyday sense
     const std::map<std::string, std::string> everyday = {
-        {"bank", "n.2"}, {"club", "n.2"}, {"table", "n.2"}, {"sorry", "a.1"}, {"power", "n.1"},
-        {"match", "n.2"}, {"near", "a.1"}, {"new", "a.1"}, {"gas", "n.2"}, {"healthy", "a.1"}};
+        {"bank", "n.2"},  {"club", "n.2"}, {"table", "n.2"}, {"sorry", "a.1"}, {"power", "n.1"},
+        {"match", "n.2"}, {"near", "a.1"}, {"new", "a.1"},   {"gas", "n.2"},   {"healthy", "a.1"}};
     for (const auto& [word, sense] : everyday) {
         auto it = reviewed->find(word);
         ASSERT_NE(it, reviewed->end()) << word;

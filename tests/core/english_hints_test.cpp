@@ -164,9 +164,10 @@ TEST(EnglishHintsTest, GlossTrimming) {
 }
 
 TEST(EnglishHintsTest, BrokenText) {
-    const char* broken[] = {"a 270 degrees",   "winds moving a 73-136 knots", "come in by",
-                            "during of rites", "the the end",                 "(an aside",
-                            "an aside)",       "one \"quote"};
+    const char* broken[] = {"a 270 degrees", "winds moving a 73-136 knots",
+                            "come in by",    "during of rites",
+                            "the the end",   "(an aside",
+                            "an aside)",     "one \"quote"};
     for (const char* text : broken) EXPECT_TRUE(BrokenTextProblem(text)) << text;
     const char* fine[] = {"a period of 365 days", "a 24-hour period (about a day)",
                           "one of the digits of the foot", "out of the way"};

@@ -44,7 +44,9 @@ Pixel At(const Picture& p, int x, int y) {
 }
 
 // Tile text is dark brown; the background is dark blue and the tile faces are light.
-bool IsTileInk(Pixel c) { return c.r < 120 && c.r - c.b > 15; }
+bool IsTileInk(Pixel c) {
+    return c.r < 120 && c.r - c.b > 15;
+}
 
 struct PixelRect {
     int x0, y0, x1, y1;
@@ -53,7 +55,8 @@ struct PixelRect {
 int InkIn(const Picture& p, PixelRect r) {
     int n = 0;
     for (int y = std::max(r.y0, 0); y < std::min(r.y1, p.height); ++y)
-        for (int x = std::max(r.x0, 0); x < std::min(r.x1, p.width); ++x) n += IsTileInk(At(p, x, y));
+        for (int x = std::max(r.x0, 0); x < std::min(r.x1, p.width); ++x)
+            n += IsTileInk(At(p, x, y));
     return n;
 }
 
@@ -70,7 +73,8 @@ class WindowRoundTest : public DesktopTest {
         window->host().RunFrames(30);  // the spawn clips have played
     }
     Velunor::VLNGameController* Controller() {
-        return GameObject::FindIncludingInactive("GameController")->GetComponent<Velunor::VLNGameController>();
+        return GameObject::FindIncludingInactive("GameController")
+            ->GetComponent<Velunor::VLNGameController>();
     }
     std::vector<GameObject*> Tiles() { return Velunor::GridTiles(Controller()->lettersGrid); }
     PixelRect TileRect(GameObject* tile) {
@@ -164,7 +168,8 @@ TEST_F(WindowRoundTest, EachTileShowsItsTextInsideItAndTheSelectedTileStandsOut)
         PixelRect r = TileRect(tile);
         return At(shot, r.x0 + 8, (r.y0 + r.y1) / 2);
     };
-    Pixel selected = faceColour(tiles[1]), other = faceColour(tiles[0]), third = faceColour(tiles[2]);
+    Pixel selected = faceColour(tiles[1]), other = faceColour(tiles[0]),
+          third = faceColour(tiles[2]);
     EXPECT_EQ(other.r, third.r);
     EXPECT_EQ(other.b, third.b);
     EXPECT_GT(std::abs(selected.b - other.b) + std::abs(selected.r - other.r), 60);
@@ -194,13 +199,15 @@ TEST_F(WindowRoundTest, AFingerOnATileSelectsItLikeAClick) {
 TEST_F(DesktopTest, TheBotPlaysInTheWindowAndEveryScreenIsPictured) {
     const std::string shots = data.File("shots");
     std::FILE* out = std::tmpfile();
-    int code = RunVelunorCommand({"--lang", "en", "--level", "3", "--autoplay", "--seed", "2", "--window", "270x480",
-                                  "--screenshots", shots, "--data-dir", data.path()},
-                                 out, out);
+    int code =
+        RunVelunorCommand({"--lang", "en", "--level", "3", "--autoplay", "--seed", "2", "--window",
+                           "270x480", "--screenshots", shots, "--data-dir", data.path()},
+                          out, out);
     std::fclose(out);
     EXPECT_EQ(code, 0);  // a victory
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(shots)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(shots))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     ASSERT_GE(names.size(), 3u);
     // In order, each with its scene and panel.
@@ -279,7 +286,8 @@ TEST_F(DesktopTest, WithoutASoundDeviceTheGameStartsMutedAfterOneLogLine) {
     ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
     window->host().RunSeconds(4);  // the music starts, the loading dots light up
     int lines = 0;
-    for (const std::string& line : platform::Debug::Lines()) lines += line.find("no sound device") != std::string::npos;
+    for (const std::string& line : platform::Debug::Lines())
+        lines += line.find("no sound device") != std::string::npos;
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(GameObject::Find("LanguagePanel") != nullptr);
 }

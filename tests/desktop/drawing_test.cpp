@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game_system.h"
+#include "core/words.h"
 #include "desktop_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/image/image_codec.h"
@@ -23,8 +25,6 @@
 #include "scenes/game_scene.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/round_player.h"
-#include "core/game_system.h"
-#include "core/words.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ class Shaper {
         *dotted = false;
         for (unsigned i = 0; i < n; ++i) {
             advance += pos[i].x_advance;
-            if (info[i].codepoint == dottedCircle_ && utf8.find("\u25CC") == std::string::npos) *dotted = true;
+            if (info[i].codepoint == dottedCircle_ && utf8.find("\u25CC") == std::string::npos)
+                *dotted = true;
         }
         hb_buffer_destroy(buffer);
         return advance * px / upem_;
@@ -85,9 +86,11 @@ TEST_F(DesktopTest, KhmerWordsAndLabelsShapeAsTheKhmerScriptWithoutDottedCircles
     auto collect = [&] {
         for (GameObject* o : window->engine().AllObjects()) {
             auto* l = o->GetComponent<platform::Label>();
-            if (!l || l->font == platform::FontRole::Ui || l->font == platform::FontRole::Icon) continue;
+            if (!l || l->font == platform::FontRole::Ui || l->font == platform::FontRole::Icon)
+                continue;
             // A tile shows its slice of the word once it has one; the whole words follow below.
-            if (o->name() == "Text" && o->parent() && o->parent()->name() == "Letter" && l->displayText.empty())
+            if (o->name() == "Text" && o->parent() && o->parent()->name() == "Letter" &&
+                l->displayText.empty())
                 continue;
             texts.insert(platform::LabelDisplayText(*l));
         }
@@ -114,7 +117,8 @@ TEST_F(DesktopTest, KhmerWordsAndLabelsShapeAsTheKhmerScriptWithoutDottedCircles
         bool dotted = false;
         double expected = shaper.Shape(text, PX, &dotted);
         EXPECT_FALSE(dotted);
-        const platform::TextBlock* drawn = window->canvas().text().Get(text, platform::FontRole::UnicodeKhmer, PX, 0);
+        const platform::TextBlock* drawn =
+            window->canvas().text().Get(text, platform::FontRole::UnicodeKhmer, PX, 0);
         ASSERT_NE(drawn, nullptr);
         // The line is as wide as the shaped advances, or as the ink where a final mark or
         // letter reaches past its advance.
@@ -125,18 +129,22 @@ TEST_F(DesktopTest, KhmerWordsAndLabelsShapeAsTheKhmerScriptWithoutDottedCircles
 TEST_F(DesktopTest, TheStylesLineBoxesAreThoseOfTheFontsDrawn) {
     // The scenes size Khmer boxes from these figures; they must be the faces' own.
     Open();
-    const platform::TextBlock* khmer = window->canvas().text().Get("\u1780", platform::FontRole::UnicodeKhmer, 100, 0);
-    const platform::TextBlock* ui = window->canvas().text().Get("A", platform::FontRole::Ui, 100, 0);
+    const platform::TextBlock* khmer =
+        window->canvas().text().Get("\u1780", platform::FontRole::UnicodeKhmer, 100, 0);
+    const platform::TextBlock* ui =
+        window->canvas().text().Get("A", platform::FontRole::Ui, 100, 0);
     ASSERT_TRUE(khmer && ui);
     EXPECT_NEAR(khmer->lineHeight, style::KHMER_LINE_BOX * 100, 2);
     EXPECT_NEAR(ui->lineHeight, style::UI_LINE_BOX * 100, 2);
     // A line break in the text is a new line.
-    EXPECT_EQ(window->canvas().text().Get("Level\n2", platform::FontRole::Ui, 40, 0)->lines.size(), 2u);
+    EXPECT_EQ(window->canvas().text().Get("Level\n2", platform::FontRole::Ui, 40, 0)->lines.size(),
+              2u);
 }
 
 TEST_F(DesktopTest, LongKhmerTextBreaksBetweenWordsNotInsideThem) {
     // "The app context reads the tables" style line: three words, breaks only between them.
-    const std::string text = "\u1787\u17D2\u179A\u17BE\u179F\u179A\u17BE\u179F\u1797\u17B6\u179F\u17B6";
+    const std::string text =
+        "\u1787\u17D2\u179A\u17BE\u179F\u179A\u17BE\u179F\u1797\u17B6\u179F\u17B6";
     std::vector<std::size_t> cuts = platform::TextCache::BreakPositions(text);
     ASSERT_FALSE(cuts.empty());
     for (std::size_t cut : cuts) {
@@ -146,10 +154,12 @@ TEST_F(DesktopTest, LongKhmerTextBreaksBetweenWordsNotInsideThem) {
         std::string rest = text.substr(cut, 3);
         EXPECT_TRUE(rest >= "\u1780" && rest <= "\u17A2") << "break before a mark at byte " << cut;
     }
-    EXPECT_EQ(platform::TextCache::BreakPositions("plain words here"), (std::vector<std::size_t>{6, 12}));
+    EXPECT_EQ(platform::TextCache::BreakPositions("plain words here"),
+              (std::vector<std::size_t>{6, 12}));
 }
 
-// ---- reference images ----------------------------------------------------------------------------
+// ---- reference images
+// ----------------------------------------------------------------------------
 
 class ReferenceTest : public DesktopTest {
   protected:
@@ -167,8 +177,10 @@ class ReferenceTest : public DesktopTest {
         ASSERT_EQ(reference->width, shot.width);
         ASSERT_EQ(reference->height, shot.height);
         std::size_t differing = 0;
-        for (std::size_t i = 0; i < shot.rgba.size(); ++i) differing += shot.rgba[i] != reference->rgba[i];
-        EXPECT_EQ(differing, 0u) << name << " differs from its reference in " << differing << " bytes";
+        for (std::size_t i = 0; i < shot.rgba.size(); ++i)
+            differing += shot.rgba[i] != reference->rgba[i];
+        EXPECT_EQ(differing, 0u) << name << " differs from its reference in " << differing
+                                 << " bytes";
     }
 };
 
@@ -197,32 +209,39 @@ void BuildDrawingSampler(platform::Scene&) {
     };
     GameObject* canvas = node("Canvas", nullptr, {0, 0, 0}, {1080, 1920});
     image(canvas, style::BACKGROUND, Image::Shape::Rect);
-    image(node("Rounded", canvas, {-300, 700, 0}, {360, 200}), style::BUTTON, Image::Shape::RoundedRect);
+    image(node("Rounded", canvas, {-300, 700, 0}, {360, 200}), style::BUTTON,
+          Image::Shape::RoundedRect);
     image(node("Circle", canvas, {100, 700, 0}, {200, 200}), style::ACCENT, Image::Shape::Circle);
-    image(node("Ring", canvas, {380, 700, 0}, {200, 200}), style::ACCENT, Image::Shape::Ring)->SetFillAmount(0.35f);
+    image(node("Ring", canvas, {380, 700, 0}, {200, 200}), style::ACCENT, Image::Shape::Ring)
+        ->SetFillAmount(0.35f);
     image(node("Star", canvas, {-300, 380, 0}, {260, 260}), style::TILE_FACE, Image::Shape::Star);
     GameObject* turned = node("Turned", canvas, {100, 380, 0}, {200, 120});
     turned->transform().rotationZ = 30;
     image(turned, style::TILE_SELECTED, Image::Shape::RoundedRect);
-    image(node("Bar", canvas, {380, 380, 0}, {220, 60}), style::TILE_CORRECT, Image::Shape::Rect)->SetFillAmount(0.6f);
+    image(node("Bar", canvas, {380, 380, 0}, {220, 60}), style::TILE_CORRECT, Image::Shape::Rect)
+        ->SetFillAmount(0.6f);
     auto picture = std::make_shared<platform::Picture>();
     picture->width = 2;
     picture->height = 2;
     picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    image(node("Picture", canvas, {-300, 80, 0}, {200, 200}), {1, 1, 1, 1}, Image::Shape::Rect)->sprite = picture;
+    image(node("Picture", canvas, {-300, 80, 0}, {200, 200}), {1, 1, 1, 1}, Image::Shape::Rect)
+        ->sprite = picture;
     // Scrolled content: only the part inside the viewport shows.
     GameObject* viewport = node("Viewport", canvas, {200, 80, 0}, {360, 200});
     image(viewport, style::CARD, Image::Shape::Rect);
     GameObject* strip = node("Strip", viewport, {120, 0, 0}, {700, 160});
     image(strip, style::ACCENT, Image::Shape::RoundedRect);
     viewport->AddComponent<platform::ScrollRect>()->content = strip;
-    label(node("Latin", canvas, {0, -200, 0}, {1000, 120}), "Velunor 123", platform::FontRole::Ui, 80);
-    label(node("Khmer", canvas, {0, -380, 0}, {1000, 160}), "\u1797\u17D2\u1793\u17C6\u1796\u17C1\u1789",
-          platform::FontRole::UnicodeKhmer, 80);
-    label(node("Legacy", canvas, {0, -560, 0}, {1000, 160}), "PñMeBj", platform::FontRole::LegacyKhmer, 80);
-    label(node("Icon", canvas, {-300, -760, 0}, {160, 160}), style::icon::TROPHY, platform::FontRole::Icon, 120);
-    label(node("Wrapped", canvas, {200, -760, 0}, {420, 200}), "a line too long for its box", platform::FontRole::Ui,
-          56);
+    label(node("Latin", canvas, {0, -200, 0}, {1000, 120}), "Velunor 123", platform::FontRole::Ui,
+          80);
+    label(node("Khmer", canvas, {0, -380, 0}, {1000, 160}),
+          "\u1797\u17D2\u1793\u17C6\u1796\u17C1\u1789", platform::FontRole::UnicodeKhmer, 80);
+    label(node("Legacy", canvas, {0, -560, 0}, {1000, 160}), "PñMeBj",
+          platform::FontRole::LegacyKhmer, 80);
+    label(node("Icon", canvas, {-300, -760, 0}, {160, 160}), style::icon::TROPHY,
+          platform::FontRole::Icon, 120);
+    label(node("Wrapped", canvas, {200, -760, 0}, {420, 200}), "a line too long for its box",
+          platform::FontRole::Ui, 56);
 }
 
 TEST_F(ReferenceTest, DrawingSamplerMatchesItsReference) {
@@ -237,7 +256,8 @@ TEST_F(ReferenceTest, LanguagePanelMatchesItsReference) {
     RegisterMenuScenes(window->engine());
     RegisterGameScenes(window->engine());
     ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
-    ASSERT_TRUE(window->host().RunUntil([] { return GameObject::Find("LanguagePanel") != nullptr; }, 30));
+    ASSERT_TRUE(
+        window->host().RunUntil([] { return GameObject::Find("LanguagePanel") != nullptr; }, 30));
     window->host().RunFrames(30);
     ExpectReference("language-panel");
 }

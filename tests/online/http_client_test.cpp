@@ -19,7 +19,7 @@ using platform::HttpRequest;
 namespace {
 
 class Waiter : public platform::Component {
-public:
+  public:
     std::shared_ptr<HttpRequest> seen;
     bool resumed = false;
     platform::Routine Wait(std::shared_ptr<HttpRequest> request) {
@@ -29,9 +29,11 @@ public:
 };
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        web.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+        web.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hi", "text/plain");
+        });
         web.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Content-Type") + "\n" + req.body, "text/plain");
         });
@@ -43,13 +45,16 @@ protected:
             res.status = 500;
             res.set_content("oops", "text/plain");
         });
-        web.server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+        web.server.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "text/plain");
+        });
         web.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content("late", "text/plain");
         });
         web.server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 1000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("released", "text/plain");
         });
         // 100 MB, with and without a length announced up front.
@@ -58,20 +63,22 @@ protected:
                                      [](size_t offset, size_t length, httplib::DataSink& sink) {
                                          static const std::string block(64 * 1024, 'x');
                                          (void)offset;
-                                         return sink.write(block.data(), std::min(length, block.size()));
+                                         return sink.write(block.data(),
+                                                           std::min(length, block.size()));
                                      });
         });
         web.server.Get("/huge-chunked", [](const httplib::Request&, httplib::Response& res) {
             auto sent = std::make_shared<size_t>(0);
-            res.set_chunked_content_provider("application/octet-stream", [sent](size_t, httplib::DataSink& sink) {
-                static const std::string block(64 * 1024, 'x');
-                if (*sent >= HUGE_BYTES) {
-                    sink.done();
-                    return true;
-                }
-                *sent += block.size();
-                return sink.write(block.data(), block.size());
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [sent](size_t, httplib::DataSink& sink) {
+                                                 static const std::string block(64 * 1024, 'x');
+                                                 if (*sent >= HUGE_BYTES) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 *sent += block.size();
+                                                 return sink.write(block.data(), block.size());
+                                             });
         });
         web.Start();
     }
@@ -80,8 +87,10 @@ protected:
         web.Stop();
     }
 
-    std::shared_ptr<HttpRequest> Finished(std::shared_ptr<HttpRequest> request, double seconds = 10) {
-        RunUntilReal(*host, [&] { return request->isDone(); }, seconds);
+    std::shared_ptr<HttpRequest> Finished(std::shared_ptr<HttpRequest> request,
+                                          double seconds = 10) {
+        RunUntilReal(
+            *host, [&] { return request->isDone(); }, seconds);
         return request;
     }
 
@@ -99,11 +108,13 @@ TEST_F(HttpClientTest, GetGivesTheBodyAndPostSendsTheFormInOrder) {
     EXPECT_EQ(get->text(), "hi");
     EXPECT_EQ(get->responseCode(), 200);
 
-    auto post = Finished(Http::Post(web.Url("/echo"), {{"social_id", "a/b c"}, {"data", "1|2|3"}, {"name", "ដារ៉ា"}}));
+    auto post = Finished(Http::Post(web.Url("/echo"),
+                                    {{"social_id", "a/b c"}, {"data", "1|2|3"}, {"name", "ដារ៉ា"}}));
     ASSERT_FALSE(post->hasError()) << post->error();
-    EXPECT_EQ(post->text(),
-              "application/x-www-form-urlencoded\n"
-              "social_id=a%2Fb+c&data=1%7C2%7C3&name=%E1%9E%8A%E1%9E%B6%E1%9E%9A%E1%9F%89%E1%9E%B6");
+    EXPECT_EQ(
+        post->text(),
+        "application/x-www-form-urlencoded\n"
+        "social_id=a%2Fb+c&data=1%7C2%7C3&name=%E1%9E%8A%E1%9E%B6%E1%9E%9A%E1%9F%89%E1%9E%B6");
 }
 
 TEST_F(HttpClientTest, FailuresEndWithTheStacksTextOrTheStatusLine) {
@@ -138,7 +149,8 @@ TEST_F(HttpClientTest, FailuresEndWithTheStacksTextOrTheStatusLine) {
 TEST_F(HttpClientTest, FramesGoOnWhileASlowServerThinks) {
     auto request = Http::Get(web.Url("/slow"));
     int frames = 0;
-    ASSERT_TRUE(RunUntilReal(*host, [&] { return request->isDone(); }, 10, &frames));
+    ASSERT_TRUE(RunUntilReal(
+        *host, [&] { return request->isDone(); }, 10, &frames));
     EXPECT_EQ(request->text(), "late");
     // About 1.5 s of frames of a few milliseconds each: the frame loop never waited for it.
     EXPECT_GT(frames, 100);

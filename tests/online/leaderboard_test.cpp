@@ -23,7 +23,7 @@ std::string Player(const std::string& id, const std::string& name, const std::st
 }
 
 class LeaderboardTest : public OnlineTest {
-protected:
+  protected:
     // The start menu of the language, open and ready.
     void OpenMenu(bool khmer) {
         flow = std::make_unique<Velunor::GameFlowPlayer>(host, khmer);
@@ -37,7 +37,9 @@ protected:
         GameObject* panel = GameObject::Find("LeaderboardPanel");
         EXPECT_NE(panel, nullptr);
         auto* board = panel ? panel->GetComponent<KRO_LeaderboartController>() : nullptr;
-        if (board) RunUntilReal(host, [&] { return board->filled() && !board->PicturesLoading(); }, 15);
+        if (board)
+            RunUntilReal(
+                host, [&] { return board->filled() && !board->PicturesLoading(); }, 15);
         return board;
     }
     struct Row {
@@ -62,17 +64,20 @@ protected:
 };
 
 TEST_F(LeaderboardTest, RowsComeBestFirstWithNamesShortenedAndRoundPictures) {
-    Answer(std::string("GET ") + LIST,
-           {200, "[" + Player("p5", "Fifteen chars..", "10|5|6") + "," + Player("a", "Sixteen chars...", "1|12|1") + "," +
-                     Player("b", "B", "900|12|13") + "," + "{\"social_id\":\"z\",\"name\":\"Zero\"}" + "]"});
+    Answer(std::string("GET ") + LIST, {200, "[" + Player("p5", "Fifteen chars..", "10|5|6") + "," +
+                                                 Player("a", "Sixteen chars...", "1|12|1") + "," +
+                                                 Player("b", "B", "900|12|13") + "," +
+                                                 "{\"social_id\":\"z\",\"name\":\"Zero\"}" + "]"});
     OpenMenu(true);
     EXPECT_EQ(Count(LIST), 0);  // nothing is asked before the panel opens
     KRO_LeaderboartController* board = OpenBoard();
     ASSERT_TRUE(board && board->listArrived());
     auto rows = Rows(board);
     ASSERT_EQ(rows.size(), 4u);
-    const std::vector<std::vector<std::string>> expected = {
-        {"#1", "Sixteen chars...", "12"}, {"#2", "B", "12"}, {"#3", "Fifteen chars..", "5"}, {"#4", "Zero", "0"}};
+    const std::vector<std::vector<std::string>> expected = {{"#1", "Sixteen chars...", "12"},
+                                                            {"#2", "B", "12"},
+                                                            {"#3", "Fifteen chars..", "5"},
+                                                            {"#4", "Zero", "0"}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].rank, expected[i][0]);
         EXPECT_EQ(rows[i].medals, expected[i][2]);
@@ -106,7 +111,10 @@ TEST_F(LeaderboardTest, OnePlayerUsesTheTemplateRowInTheEnglishMenu) {
     EXPECT_EQ(rows[0].name, "Solo");
     EXPECT_EQ(board->content->transform().size.y, 140 + 30);
     // The player's own medals are on the panel too.
-    EXPECT_EQ(GameObject::Find("LeaderboardPanel/MyMedals/Count")->GetComponent<platform::Label>()->text(), "0");
+    EXPECT_EQ(GameObject::Find("LeaderboardPanel/MyMedals/Count")
+                  ->GetComponent<platform::Label>()
+                  ->text(),
+              "0");
 }
 
 TEST_F(LeaderboardTest, NoListHidesTheTemplateAndAnEmptyOneKeepsIt) {
@@ -144,13 +152,15 @@ TEST_F(LeaderboardTest, WithoutNetworkTheBoardIsEmptyAtOnce) {
 }
 
 TEST_F(LeaderboardTest, AListThatArrivesAfterTheMenuHasGoneChangesNothing) {
-    Answer(std::string("GET ") + LIST, {200, "[" + Player("late", "Late", "1|1|1") + "]", "application/json", 800});
+    Answer(std::string("GET ") + LIST,
+           {200, "[" + Player("late", "Late", "1|1|1") + "]", "application/json", 800});
     OpenMenu(true);
     ASSERT_TRUE(host.Tap("LeaderboardButton"));
     platform::SceneManager::ReloadActiveScene();
     host.RunFrames(2);
     // The client lives for the run: its reply comes, and nobody is there to fill.
-    ASSERT_TRUE(RunUntilReal(host, [&] { return platform::Debug::Contains("results respone"); }, 10));
+    ASSERT_TRUE(RunUntilReal(
+        host, [&] { return platform::Debug::Contains("results respone"); }, 10));
     host.RunFrames(3);
     EXPECT_FALSE(platform::Debug::Contains("Done"));
     auto* panel = GameObject::FindIncludingInactive("LeaderboardPanel");

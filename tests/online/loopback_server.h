@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 class LoopbackServer {
-public:
+  public:
     // One request per connection: stopping never waits for a client's idle connection.
     LoopbackServer() { server.set_keep_alive_max_count(1); }
     ~LoopbackServer() { Stop(); }
@@ -29,7 +29,8 @@ public:
             server.listen_after_bind();
             ended_ = true;
         });
-        while (!server.is_running() && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server.is_running() && !ended_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Stop() {
         if (!thread_.joinable()) return;
@@ -40,12 +41,14 @@ public:
         }
         thread_.join();
     }
-    std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path = "") const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     httplib::Server server;
     int port = 0;
 
-private:
+  private:
     std::thread thread_;
     std::atomic<bool> ended_{false};
 };

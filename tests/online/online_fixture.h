@@ -18,7 +18,7 @@
 #include "test_support.h"
 
 class OnlineTest : public ::testing::Test {
-protected:
+  protected:
     struct Reply {
         int status = 200;
         std::string body;
@@ -40,35 +40,38 @@ protected:
                 }
                 reply = it->second;
             }
-            if (reply.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+            if (reply.delayMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
             res.status = reply.status;
             res.set_content(reply.body, reply.type);
         };
         web.server.Get(R"(/games/.*)", answer);
         web.server.Post(R"(/games/.*)", answer);
-        web.server.Get(R"(/graph/(.+)/picture)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::string id = req.matches[1];
-            Reply special;
-            bool found = false;
-            {
-                std::lock_guard lock(mutex_);
-                ++counts_["/graph"];
-                targets_.push_back(req.target);
-                auto it = pictures_.find(id);
-                if (it != pictures_.end()) {
-                    special = it->second;
-                    found = true;
+        web.server.Get(
+            R"(/graph/(.+)/picture)", [this](const httplib::Request& req, httplib::Response& res) {
+                std::string id = req.matches[1];
+                Reply special;
+                bool found = false;
+                {
+                    std::lock_guard lock(mutex_);
+                    ++counts_["/graph"];
+                    targets_.push_back(req.target);
+                    auto it = pictures_.find(id);
+                    if (it != pictures_.end()) {
+                        special = it->second;
+                        found = true;
+                    }
                 }
-            }
-            if (found) {
-                if (special.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(special.delayMs));
-                res.status = special.status;
-                res.set_content(special.body, special.type);
-                return;
-            }
-            auto png = platform::EncodePng(Identicon(id, 200));
-            res.set_content(std::string(png.begin(), png.end()), "image/png");
-        });
+                if (found) {
+                    if (special.delayMs)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(special.delayMs));
+                    res.status = special.status;
+                    res.set_content(special.body, special.type);
+                    return;
+                }
+                auto png = platform::EncodePng(Identicon(id, 200));
+                res.set_content(std::string(png.begin(), png.end()), "image/png");
+            });
         web.Start();
         OnlineSettings::SetServerBase(web.Url());
         OnlineSettings::SetPicturesBase(web.Url("/graph/"));
@@ -104,7 +107,8 @@ protected:
     }
     // Points the picture service at a port where nothing answers.
     static void PicturesOffline() {
-        OnlineSettings::SetPicturesBase("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/graph/");
+        OnlineSettings::SetPicturesBase("http://127.0.0.1:" + std::to_string(ClosedPort()) +
+                                        "/graph/");
     }
 
     static constexpr const char* LIST = "/games/mirrowen/api/get_all_players.php";
@@ -113,7 +117,7 @@ protected:
     testing_support::TempDataFolder folder;
     LoopbackServer web;
 
-private:
+  private:
     std::mutex mutex_;
     std::map<std::string, Reply> replies_;
     std::map<std::string, Reply> pictures_;

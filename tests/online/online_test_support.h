@@ -9,8 +9,8 @@
 
 // Runs frames (sleeping a little between them, as a real frame would) until `condition` holds
 // or `seconds` of wall time pass. Returns whether it held; `frames` counts the frames run.
-inline bool RunUntilReal(platform::HeadlessHost& host, const std::function<bool()>& condition, double seconds,
-                         int* frames = nullptr) {
+inline bool RunUntilReal(platform::HeadlessHost& host, const std::function<bool()>& condition,
+                         double seconds, int* frames = nullptr) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int count = 0;
     while (!condition()) {

@@ -46,7 +46,9 @@ Picture Numbered(int width, int height) {
     return p;
 }
 
-bool Transparent(const std::uint8_t* px) { return px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0; }
+bool Transparent(const std::uint8_t* px) {
+    return px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
+}
 
 TEST(CircleCrop, KeepsThePixelsOfTheCircleAroundTheCornerPoint) {
     struct Case {
@@ -65,16 +67,19 @@ TEST(CircleCrop, KeepsThePixelsOfTheCircleAroundTheCornerPoint) {
                 const bool inside = r * r >= dy * dy + dx * dx;
                 const std::uint8_t* got = At(round, x, y);
                 if (inside)
-                    ASSERT_EQ(std::memcmp(got, At(source, x, y), 4), 0) << c.width << "x" << c.height << " at " << x << "," << y;
+                    ASSERT_EQ(std::memcmp(got, At(source, x, y), 4), 0)
+                        << c.width << "x" << c.height << " at " << x << "," << y;
                 else
-                    ASSERT_TRUE(Transparent(got)) << c.width << "x" << c.height << " at " << x << "," << y;
+                    ASSERT_TRUE(Transparent(got))
+                        << c.width << "x" << c.height << " at " << x << "," << y;
             }
     }
 }
 
 TEST(CircleCrop, TheEdgesOfTheCircleAsLaidDown) {
     Picture round = DUXFacebookService::CropImageInCircle(Numbered(200, 200));
-    for (auto [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) EXPECT_TRUE(Transparent(At(round, x, y)));
+    for (auto [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}})
+        EXPECT_TRUE(Transparent(At(round, x, y)));
     EXPECT_EQ(At(round, 0, 100)[1], 100);
     EXPECT_EQ(At(round, 0, 100)[3], 255);
     for (int y = 0; y < 200; ++y) {
@@ -99,7 +104,7 @@ TEST(CacheNames, SlashesBecomePercentSignsAndBack) {
 }
 
 class PictureTest : public OnlineTest {
-protected:
+  protected:
     class Runner : public platform::Component {};
 
     void SetUp() override {
@@ -112,9 +117,12 @@ protected:
     // Runs a loader to its end on the runner.
     void Run(platform::Routine routine) {
         auto handle = runner->StartRoutine(std::move(routine));
-        ASSERT_TRUE(RunUntilReal(host, [&] { return !runner->IsRoutineRunning(handle); }, 15));
+        ASSERT_TRUE(RunUntilReal(
+            host, [&] { return !runner->IsRoutineRunning(handle); }, 15));
     }
-    std::string CacheFile(const std::string& key) { return DUXFacebookService::CacheFolder() + DUXFacebookService::ImportUrl(key); }
+    std::string CacheFile(const std::string& key) {
+        return DUXFacebookService::CacheFolder() + DUXFacebookService::ImportUrl(key);
+    }
     std::vector<std::string> CacheNames() {
         std::vector<std::string> names;
         std::error_code ec;
@@ -146,7 +154,8 @@ TEST_F(PictureTest, TheRoundLoaderDownloadsCropsCachesAndThenNeedsNoNetwork) {
     EXPECT_EQ(bytes->size(), png.Get().size() + 28);
     EXPECT_EQ((*bytes)[17], 15);
     EXPECT_EQ(bytes->back(), 11);
-    EXPECT_EQ(CacheNames(), std::vector<std::string>{"profileRound1234"});  // the square is not kept
+    EXPECT_EQ(CacheNames(),
+              std::vector<std::string>{"profileRound1234"});  // the square is not kept
 
     PicturesOffline();
     platform::Debug::ClearLog();
@@ -155,7 +164,8 @@ TEST_F(PictureTest, TheRoundLoaderDownloadsCropsCachesAndThenNeedsNoNetwork) {
     ASSERT_TRUE(second->sprite);
     EXPECT_EQ(second->sprite->width, 200);
     EXPECT_EQ(platform::Debug::Lines(),
-              (std::vector<std::string>{"Loading image.....", "set image success", "Loading image.....completed"}));
+              (std::vector<std::string>{"Loading image.....", "set image success",
+                                        "Loading image.....completed"}));
 }
 
 TEST_F(PictureTest, ACachedSquareIsCroppedWithoutADownload) {
@@ -171,7 +181,8 @@ TEST_F(PictureTest, ACachedSquareIsCroppedWithoutADownload) {
 
 TEST_F(PictureTest, AFailedDownloadLeavesTheTargetAndTheCacheAlone) {
     // A PNG header that claims 100000 × 100000 pixels: refused before anything is unpacked.
-    std::string bomb("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0\0\0\0\0", 33);
+    std::string bomb(
+        "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0\0\0\0\0", 33);
     auto wide = platform::EncodePng(Numbered(DUXFacebookService::MAX_PICTURE_SIDE + 1, 2));
     SetPicture("not-a-picture", {200, "hello", "image/png"});
     SetPicture("bomb", {200, bomb, "image/png"});
@@ -204,10 +215,12 @@ TEST_F(PictureTest, UserIdsCannotLeaveTheCacheFolderOrChangeTheAddress) {
     Run(service.LoadUserImageRoundWithCatch(withNul, target));
     auto names = CacheNames();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"profileRound..%..%escape", "profileRounda%b", "profileRoundx?type=small#"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"profileRound..%..%escape", "profileRounda%b",
+                                               "profileRoundx?type=small#"}));
     // Nothing was written beside the cache folder.
     std::vector<std::string> outside;
-    for (const auto& entry : fs::directory_iterator(folder.path())) outside.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        outside.push_back(entry.path().filename().string());
     EXPECT_EQ(outside, std::vector<std::string>{"FacebookProfile"});
     auto targets = Targets();
     ASSERT_EQ(targets.size(), 4u);

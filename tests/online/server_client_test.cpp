@@ -17,14 +17,18 @@ using Players = std::optional<std::vector<KRO_Player>>;
 namespace {
 
 class ServerClientTest : public OnlineTest {
-protected:
+  protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        client = platform::GameObject::Create("ParseService")->AddComponent<DUXServerParsingService>();
+        client =
+            platform::GameObject::Create("ParseService")->AddComponent<DUXServerParsingService>();
     }
 
     // Runs frames until the callback set `done`.
-    bool Wait(const bool& done) { return RunUntilReal(host, [&] { return done; }, 10); }
+    bool Wait(const bool& done) {
+        return RunUntilReal(
+            host, [&] { return done; }, 10);
+    }
 
     Players AllPlayers() {
         bool done = false;
@@ -44,10 +48,22 @@ protected:
 TEST_F(ServerClientTest, WithoutNetworkEveryCallbackRunsInsideTheCallAndNothingIsSent) {
     platform::Network::SetOverride(false);
     int calls = 0;
-    client->PushPlayerData("p", "1|2|3", [&](bool ok) { EXPECT_FALSE(ok); ++calls; });
-    client->GetPlayerData("p", "Dara", [&](std::optional<std::string> data) { EXPECT_FALSE(data); ++calls; });
-    client->GetPlayerRank("p", [&](std::optional<KRO_Player> player) { EXPECT_FALSE(player); ++calls; });
-    client->GetAllPlayers([&](Players players) { EXPECT_FALSE(players); ++calls; });
+    client->PushPlayerData("p", "1|2|3", [&](bool ok) {
+        EXPECT_FALSE(ok);
+        ++calls;
+    });
+    client->GetPlayerData("p", "Dara", [&](std::optional<std::string> data) {
+        EXPECT_FALSE(data);
+        ++calls;
+    });
+    client->GetPlayerRank("p", [&](std::optional<KRO_Player> player) {
+        EXPECT_FALSE(player);
+        ++calls;
+    });
+    client->GetAllPlayers([&](Players players) {
+        EXPECT_FALSE(players);
+        ++calls;
+    });
     EXPECT_EQ(calls, 4);
     host.RunFrames(5);
     EXPECT_EQ(Count(LIST) + Count(LOGIN), 0);
@@ -55,10 +71,12 @@ TEST_F(ServerClientTest, WithoutNetworkEveryCallbackRunsInsideTheCallAndNothingI
 }
 
 TEST_F(ServerClientTest, TheListKeepsTheServersOrderAndReadsMedalsFromTheRecord) {
-    Answer(std::string("GET ") + LIST,
-           {200, R"([{"social_id":"a","name":"A","data":"120|35|12"},{"social_id":"b","name":"B","data":"120"},)"
-                 R"({"social_id":"c","name":"C"},{"social_id":7,"name":"N","data":"1|12|1"},)"
-                 R"({"social_id":"d","name":"D","data":"1|nan|1"},{"name":"E","data":"1|x|2"}, 5])"});
+    Answer(
+        std::string("GET ") + LIST,
+        {200,
+         R"([{"social_id":"a","name":"A","data":"120|35|12"},{"social_id":"b","name":"B","data":"120"},)"
+         R"({"social_id":"c","name":"C"},{"social_id":7,"name":"N","data":"1|12|1"},)"
+         R"({"social_id":"d","name":"D","data":"1|nan|1"},{"name":"E","data":"1|x|2"}, 5])"});
     Players players = AllPlayers();
     ASSERT_TRUE(players);
     ASSERT_EQ(players->size(), 6u);  // the element that is no player object is skipped
@@ -88,15 +106,21 @@ TEST_F(ServerClientTest, EveryShapeOfMemberGivesTheSamePlayersAndOneLogLineEach)
         std::optional<std::string> name;
         float medal;
     };
-    const std::string plain = R"([{"social_id":true,"name":"A","data":"1|5|1","rank":-3},)"
-                              R"({"name":null,"name":"B","data":"0|2|0","social_id":18446744073709551615},)"
-                              R"("s",null,4,{}])";
+    const std::string plain =
+        R"([{"social_id":true,"name":"A","data":"1|5|1","rank":-3},)"
+        R"({"name":null,"name":"B","data":"0|2|0","social_id":18446744073709551615},)"
+        R"("s",null,4,{}])";
     const std::string nested = R"([{"social_id":true,"name":"A","data":"1|5|1","extra":{"x":[1]}},)"
                                R"({"name":"B","data":2.5,"social_id":null},[1,2],)"
                                R"({"name":"C","name":"C2","data":"0|3.5|1"},1.5,"s",null,{}])";
     const std::vector<std::pair<std::string, std::vector<Expected>>> cases = {
-        {plain, {{"true", "A", 5}, {"18446744073709551615", "B", 2}, {std::nullopt, std::nullopt, 0}}},
-        {nested, {{"true", "A", 5}, {std::nullopt, "B", 0}, {std::nullopt, "C2", 3.5f}, {std::nullopt, std::nullopt, 0}}},
+        {plain,
+         {{"true", "A", 5}, {"18446744073709551615", "B", 2}, {std::nullopt, std::nullopt, 0}}},
+        {nested,
+         {{"true", "A", 5},
+          {std::nullopt, "B", 0},
+          {std::nullopt, "C2", 3.5f},
+          {std::nullopt, std::nullopt, 0}}},
     };
     for (const auto& [reply, expected] : cases) {
         platform::Debug::ClearLog();
@@ -110,7 +134,8 @@ TEST_F(ServerClientTest, EveryShapeOfMemberGivesTheSamePlayersAndOneLogLineEach)
         }
         EXPECT_EQ(platform::Debug::Count("Name: A"), 1u) << reply;
         EXPECT_EQ(platform::Debug::Count("Name: "), expected.size()) << reply;
-        EXPECT_TRUE(platform::Debug::Contains(" elements are not player objects; skipped")) << reply;
+        EXPECT_TRUE(platform::Debug::Contains(" elements are not player objects; skipped"))
+            << reply;
     }
 }
 
@@ -160,7 +185,8 @@ TEST_F(ServerClientTest, APushSucceedsOnAnyNonEmptyReply) {
     struct Case {
         Reply reply;
         bool ok;
-    } cases[] = {{{200, R"({"error":"unknown player"})"}, true}, {{200, ""}, false}, {{404, "{}"}, false}};
+    } cases[] = {
+        {{200, R"({"error":"unknown player"})"}, true}, {{200, ""}, false}, {{404, "{}"}, false}};
     for (const Case& c : cases) {
         Answer(std::string("POST ") + LOGIN, c.reply);
         bool done = false, got = !c.ok;
@@ -178,7 +204,8 @@ TEST_F(ServerClientTest, ARankReplyIsReadButHandsNothingOn) {
     Answer(std::string("POST ") + LIST, {200, R"({"code":200,"rank":3})"});
     int calls = 0;
     client->GetPlayerRank("p", [&](std::optional<KRO_Player>) { ++calls; });
-    ASSERT_TRUE(RunUntilReal(host, [&] { return Count(LIST) == 1 && platform::Http::ActiveRequests() == 0; }, 10));
+    ASSERT_TRUE(RunUntilReal(
+        host, [&] { return Count(LIST) == 1 && platform::Http::ActiveRequests() == 0; }, 10));
     host.RunFrames(3);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Form(LIST), "user_id=p&method=getUserGlobalRankMatchingId");

@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> g_calls;
 
 class Recorder : public Component {
-public:
+  public:
     explicit Recorder(std::string n) : id(std::move(n)) {}
     std::string id;
     void Awake() override { g_calls.push_back(id + ".Awake"); }
@@ -33,7 +33,7 @@ public:
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_calls.clear(); }
     testing_support::TempDataFolder data;
 };
@@ -49,7 +49,8 @@ TEST_F(EngineTest, SceneObjectsAllWakeBeforeAnyStartsAndDieAtFrameEnd) {
         hidden->SetActive(false);
     });
     ASSERT_TRUE(host.engine().LoadSceneNow("S"));
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
     host.RunFrames(2);
     EXPECT_EQ(g_calls.size(), 6u);
     EXPECT_EQ(g_calls[4], "a.Start");
@@ -72,7 +73,8 @@ TEST_F(EngineTest, SceneObjectsAllWakeBeforeAnyStartsAndDieAtFrameEnd) {
 
 TEST_F(EngineTest, SceneLoadHappensAtFrameEndAndKeepsMarkedObjects) {
     HeadlessHost host;
-    host.engine().RegisterScene("One", [](Scene&) { GameObject::Create("FromOne")->AddComponent<Recorder>("one"); });
+    host.engine().RegisterScene(
+        "One", [](Scene&) { GameObject::Create("FromOne")->AddComponent<Recorder>("one"); });
     host.engine().RegisterScene("Two", [](Scene&) { GameObject::Create("FromTwo"); });
     host.engine().LoadSceneNow("One");
     GameObject* kept = GameObject::Create("Kept");
@@ -97,7 +99,7 @@ TEST_F(EngineTest, SceneLoadHappensAtFrameEndAndKeepsMarkedObjects) {
 
 // Destroys another object from one of its own hooks, the way a panel takes its popup with it.
 class DestroysOther : public Component {
-public:
+  public:
     DestroysOther(GameObject* other, bool inDisable) : other(other), inDisable(inDisable) {}
     GameObject* other;
     bool inDisable;
@@ -114,7 +116,8 @@ TEST_F(EngineTest, HooksOfAnUnloadingSceneMayDestroyOtherObjectsOfIt) {
     // are being unloaded is freed once and never left in the destroy queue for the next frame.
     for (bool inDisable : {false, true})
         for (bool direct : {false, true}) {
-            SCOPED_TRACE(std::string(inDisable ? "OnDisable" : "OnDestroy") + (direct ? ", direct load" : ", requested load"));
+            SCOPED_TRACE(std::string(inDisable ? "OnDisable" : "OnDestroy") +
+                         (direct ? ", direct load" : ", requested load"));
             g_calls.clear();
             HeadlessHost host;
             host.engine().RegisterScene("One", [&](Scene&) {
@@ -131,8 +134,10 @@ TEST_F(EngineTest, HooksOfAnUnloadingSceneMayDestroyOtherObjectsOfIt) {
             ASSERT_TRUE(host.engine().LoadSceneNow("One"));
             host.RunFrames(1);
             g_calls.clear();
-            if (direct) ASSERT_TRUE(host.engine().LoadSceneNow("Two"));
-            else SceneManager::LoadScene("Two");
+            if (direct)
+                ASSERT_TRUE(host.engine().LoadSceneNow("Two"));
+            else
+                SceneManager::LoadScene("Two");
             host.RunFrames(2);
             EXPECT_EQ(SceneManager::GetActiveScene().name, "Two");
             EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "second.OnDestroy"), 1);
@@ -193,11 +198,14 @@ TEST_F(EngineTest, SiblingOrderAndTransforms) {
 }
 
 class Tile : public Component {
-public:
+  public:
     VELUNOR_CLONEABLE(Tile)
-    GameObject* hand = nullptr;  // a child of the tile
-    GameObject* board = nullptr; // outside the tile
-    void RemapReferences(const CloneMap& map) override { map.Remap(hand); map.Remap(board); }
+    GameObject* hand = nullptr;   // a child of the tile
+    GameObject* board = nullptr;  // outside the tile
+    void RemapReferences(const CloneMap& map) override {
+        map.Remap(hand);
+        map.Remap(board);
+    }
 };
 
 TEST_F(EngineTest, InstantiateCopiesTreeAndPointsCopiesAtTheirOwnChildren) {
@@ -230,7 +238,8 @@ TEST_F(EngineTest, ACopyMadeInsideItsOriginalCopiesOnlyWhatWasThere) {
     GameObject* board = GameObject::Create("Board");
     GameObject* tmpl = GameObject::Create("Row", board);
     std::vector<GameObject*> cells;
-    for (int i = 0; i < 40; ++i) cells.push_back(GameObject::Create("Cell" + std::to_string(i), tmpl));
+    for (int i = 0; i < 40; ++i)
+        cells.push_back(GameObject::Create("Cell" + std::to_string(i), tmpl));
     auto* tile = tmpl->AddComponent<Tile>();
     tile->hand = cells[37];
     tile->board = board;
@@ -253,17 +262,17 @@ TEST_F(EngineTest, ACopyMadeInsideItsOriginalCopiesOnlyWhatWasThere) {
 
 // Hooks declared private (a class's default), inherited from a base, or on a copy.
 class PrivateTicker : public Component {
-public:
+  public:
     VELUNOR_CLONEABLE(PrivateTicker)
     int updates = 0;
     int lates = 0;
 
-private:
+  private:
     void Update() override { ++updates; }
     void LateUpdate() override { ++lates; }
 };
 class LateTicker : public Component {
-public:
+  public:
     void LateUpdate() override { ++lates; }
     int lates = 0;
 };
@@ -293,7 +302,7 @@ TEST_F(EngineTest, EveryHookAComponentHasRunsWhereverItIsDeclared) {
 TEST_F(EngineTest, FixedTicksFollowScaledTime) {
     HeadlessHost host(0.01f);
     auto* r = GameObject::Create("R")->AddComponent<Recorder>("r");
-    host.RunFrames(1);  // Start
+    host.RunFrames(1);    // Start
     host.RunFrames(100);  // one second
     EXPECT_NEAR(r->fixedUpdates, 50, 1);
     Time::SetTimeScale(0);

@@ -301,7 +301,8 @@ TEST(NrbfRoundTrip, NullRunsUseTheRecordTheirLengthNeeds) {
             const std::vector<std::uint8_t> first{0x08, 0x08, 0x01, 0x00, 0x00, 0x00};
             std::vector<std::uint8_t> expected = first;
             expected.insert(expected.end(), c.record.begin(), c.record.end());
-            EXPECT_NE(std::search(bytes.Get().begin(), bytes.Get().end(), expected.begin(), expected.end()),
+            EXPECT_NE(std::search(bytes.Get().begin(), bytes.Get().end(), expected.begin(),
+                                  expected.end()),
                       bytes.Get().end());
             auto back = nrbf::Read(bytes.Get());
             ASSERT_TRUE(back) << back.GetError().Describe();
@@ -326,12 +327,14 @@ TEST(NrbfRead, OneDimensionalArrayKindsAreReadAndRectangularOnesRefused) {
                           {6, "unknown array kind 6"}};
     for (const Case& c : cases) {
         SCOPED_TRACE("array kind " + std::to_string(c.kind));
-        std::string text = std::string(HEADER) + " 07 i32 1 0" + std::to_string(c.kind) + " i32 1 i32 2" +
-                           (c.kind >= 3 ? " i32 5" : "") + R"( 01 06 i32 2 str "a" 06 i32 3 str "b" 0b)";
+        std::string text = std::string(HEADER) + " 07 i32 1 0" + std::to_string(c.kind) +
+                           " i32 1 i32 2" + (c.kind >= 3 ? " i32 5" : "") +
+                           R"( 01 06 i32 2 str "a" 06 i32 3 str "b" 0b)";
         auto read = nrbf::Read(Asm(text));
         if (c.reason) {
             ASSERT_FALSE(read);
-            EXPECT_NE(read.GetError().reason.find(c.reason), std::string::npos) << read.GetError().Describe();
+            EXPECT_NE(read.GetError().reason.find(c.reason), std::string::npos)
+                << read.GetError().Describe();
             continue;
         }
         ASSERT_TRUE(read) << read.GetError().Describe();
@@ -479,14 +482,16 @@ TEST(NrbfRead, NestingAndExpansionAreBounded) {
 TEST(NrbfRead, WhatAFileExpandsToIsBoundedByItsSize) {
     constexpr std::size_t SIZE = 256 * 1024;
     auto i32 = [](Bytes& b, std::int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
     };
     auto str = [](Bytes& b, const std::string& s) {
         b.push_back(static_cast<std::uint8_t>(s.size()));
         b.insert(b.end(), s.begin(), s.end());
     };
     // An object[] of `count` items made of `item` repeated, after `prefix`.
-    auto array = [&](std::int32_t count, const Bytes& prefix, const Bytes& item, std::size_t repeats) {
+    auto array = [&](std::int32_t count, const Bytes& prefix, const Bytes& item,
+                     std::size_t repeats) {
         Bytes b = {0};
         for (std::int32_t v : {1, -1, 1, 0}) i32(b, v);
         b.push_back(0x10);
@@ -555,7 +560,8 @@ TEST(NrbfRead, WhatAFileExpandsToIsBoundedByItsSize) {
         List cells;
         cells.form = ListForm::ClassArray;
         cells.elementClass = "SerializableVector2";
-        cells.elementLibrary = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+        cells.elementLibrary =
+            "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
         for (int c = 0; c < 20; ++c)
             cells.items.push_back(nrbf::Object{"SerializableVector2", cells.elementLibrary,
                                                Table{{"x", float(c)}, {"y", float(level)}}});

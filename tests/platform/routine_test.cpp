@@ -15,7 +15,7 @@ using namespace platform;
 namespace {
 
 class Runner : public Component {
-public:
+  public:
     std::vector<std::string> steps;
 
     Routine Timed() {
@@ -42,7 +42,7 @@ public:
 };
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDataFolder data;
 };
 

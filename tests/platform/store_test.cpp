@@ -46,7 +46,8 @@ TEST(StoreTest, PreferencesSurviveARestartOfTheApp) {
 
 TEST(StoreTest, DamagedPreferencesAreSetAsideAndStartEmpty) {
     testing_support::TempDataFolder data;
-    ASSERT_TRUE(WriteFileAtomic(PlayerPrefs::FilePath(), "{\"handBooster\": {\"type\": \"int\", \"value\": "));
+    ASSERT_TRUE(WriteFileAtomic(PlayerPrefs::FilePath(),
+                                "{\"handBooster\": {\"type\": \"int\", \"value\": "));
     HeadlessHost host;
     EXPECT_FALSE(PlayerPrefs::HasKey("handBooster"));
     EXPECT_TRUE(Debug::Contains("is damaged"));
@@ -79,8 +80,9 @@ TEST(StoreTest, OutOfRangeNumbersReadAsTheNearestValueOfTheirType) {
     EXPECT_EQ(PlayerPrefs::GetFloat("belowFloats"), std::numeric_limits<float>::lowest());
     EXPECT_FALSE(PlayerPrefs::HasKey("CS_GameHighScore")) << "a null float reads as absent";
     EXPECT_EQ(Debug::Count("Preference \""), 7u);
-    EXPECT_TRUE(Debug::Contains("\"iceTimerBooster\" in " + PlayerPrefs::FilePath() +
-                                " holds 4294967298, outside the int range; it reads as 2147483647"));
+    EXPECT_TRUE(
+        Debug::Contains("\"iceTimerBooster\" in " + PlayerPrefs::FilePath() +
+                        " holds 4294967298, outside the int range; it reads as 2147483647"));
     EXPECT_FALSE(Debug::Contains("damaged"));
 }
 
@@ -159,7 +161,8 @@ TEST(StoreTest, AnUnwritableFolderIsLoggedOnceAndRetriedLater) {
     std::filesystem::remove(data.File("blocker"));
     EXPECT_TRUE(PlayerPrefs::Save());
     EXPECT_TRUE(SaveStatus::AllSaved());
-    EXPECT_TRUE(Debug::Contains("Preferences are written to " + PlayerPrefs::FilePath() + " again"));
+    EXPECT_TRUE(
+        Debug::Contains("Preferences are written to " + PlayerPrefs::FilePath() + " again"));
 }
 
 TEST(StoreTest, DamagedPreferencesInTheSameSecondEachKeepACopy) {
@@ -195,7 +198,9 @@ TEST(StoreTest, AtomicWritesGoThroughLinksKeepPermissionsAndSweepStaleTemporarie
     // Left by interrupted writes of an earlier run, and files that only look alike.
     auto make = [&](const std::string& name, bool stale) {
         std::ofstream(folder + "/" + name) << "x";
-        if (stale) fs::last_write_time(folder + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        if (stale)
+            fs::last_write_time(folder + "/" + name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
     };
     make(".prefs.json.tmp123456", true);
     make(".saveddata_dictionary_KM.gd.tmp7", true);
@@ -206,8 +211,10 @@ TEST(StoreTest, AtomicWritesGoThroughLinksKeepPermissionsAndSweepStaleTemporarie
     // The first write into the folder clears its own stale temporaries, and only those.
     ASSERT_TRUE(WriteFileAtomic(folder + "/real.gd", "content"));
     std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{".prefs.json.tmp99", "notes.tmp1", ".prefs.json.tmpx", "real.gd"}));
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{".prefs.json.tmp99", "notes.tmp1", ".prefs.json.tmpx",
+                                           "real.gd"}));
 
     // A link is written through; the replaced file keeps its permission bits.
     fs::permissions(folder + "/real.gd", fs::perms::owner_read | fs::perms::owner_write);
@@ -215,7 +222,8 @@ TEST(StoreTest, AtomicWritesGoThroughLinksKeepPermissionsAndSweepStaleTemporarie
     ASSERT_TRUE(WriteFileAtomic(folder + "/link.gd", "new content"));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder + "/link.gd")));
     EXPECT_EQ(ReadFileText(folder + "/real.gd"), "new content");
-    EXPECT_EQ(fs::status(folder + "/real.gd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folder + "/real.gd").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(StoreTest, ResourcesLoadByNameAndStayInsideTheirFolder) {

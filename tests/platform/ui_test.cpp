@@ -19,11 +19,12 @@ using namespace platform;
 namespace {
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDataFolder data;
 };
 
-GameObject* MakeButton(const std::string& name, Vec3 at, int* clicks, GameObject* parent = nullptr) {
+GameObject* MakeButton(const std::string& name, Vec3 at, int* clicks,
+                       GameObject* parent = nullptr) {
     GameObject* o = GameObject::Create(name, parent);
     o->transform().localPosition = at;
     o->transform().size = {200, 100};
@@ -91,7 +92,8 @@ TEST_F(UiTest, GridLaysOutInOrderAndOnlyWhenChildrenChange) {
     grid->spacing = {0, 0};
     grid->columns = 3;
     std::vector<GameObject*> cells;
-    for (int i = 0; i < 4; ++i) cells.push_back(GameObject::Create("C" + std::to_string(i), gridObject));
+    for (int i = 0; i < 4; ++i)
+        cells.push_back(GameObject::Create("C" + std::to_string(i), gridObject));
     host.RunFrames(1);
     EXPECT_EQ(cells[0]->transform().localPosition, (Vec3{-100, 50, 0}));
     EXPECT_EQ(cells[2]->transform().localPosition, (Vec3{100, 50, 0}));
@@ -132,13 +134,17 @@ TEST_F(UiTest, SubmitClicksTheSelectionAndArrowsMoveIt) {
         int clicks = 0;
         GameObject* doomed = MakeButton("Doomed", {0, 300, 0}, &clicks);
         system->SetSelectedGameObject(doomed);
-        if (wholeObject) system->gameObject()->SetActive(false);
-        else system->SetEnabled(false);
+        if (wholeObject)
+            system->gameObject()->SetActive(false);
+        else
+            system->SetEnabled(false);
         EXPECT_EQ(EventSystem::current(), nullptr);
         GameObject::Destroy(doomed);
         host.RunFrames(1);
-        if (wholeObject) system->gameObject()->SetActive(true);
-        else system->SetEnabled(true);
+        if (wholeObject)
+            system->gameObject()->SetActive(true);
+        else
+            system->SetEnabled(true);
         EXPECT_EQ(system->currentSelectedGameObject(), nullptr);
         host.PressKey(Key::Return);
         EXPECT_EQ(clicks + left + right, 1);

@@ -216,7 +216,8 @@ TEST_F(ProgressFileToolTest, WriteRefusesFilesItCannotDecodeOrMayNotWrite) {
         if (before.empty()) {
             ASSERT_EQ(RunTool({"write", file, "level_unlock_index=int:30"}).status, 0);
             before = Text(*platform::ReadFileBytes(file));
-            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            fs::permissions(file,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         } else {
             ASSERT_TRUE(platform::WriteFileAtomic(file, before));
         }
@@ -228,7 +229,8 @@ TEST_F(ProgressFileToolTest, WriteRefusesFilesItCannotDecodeOrMayNotWrite) {
         Outcome forced = RunTool({"write", "--force", file, "level_unlock_index=int:2"});
         EXPECT_EQ(forced.status, c.forceReplaces ? 0 : 1) << forced.err;
         if (c.forceReplaces) {
-            EXPECT_EQ(Shown(file), json::parse(R"({"level_unlock_index": {"type": "int", "value": 2}})"));
+            EXPECT_EQ(Shown(file),
+                      json::parse(R"({"level_unlock_index": {"type": "int", "value": 2}})"));
         } else {
             EXPECT_EQ(Text(*platform::ReadFileBytes(file)), before);
         }

@@ -180,11 +180,13 @@ TEST_F(SaveLoadTest, DamagedFileIsMovedAsideAndLoadsEmpty) {
     now = 1798070401;
     WriteRaw(Persistent() / "savedprogress.gd", {6});
     EXPECT_TRUE(SaveLoad::LoadDictionary("progress").Empty());
-    EXPECT_EQ(PersistentFiles(), (std::vector<std::string>{
-                                     "savedprogress.gd.damaged-1798070400", "savedprogress.gd.damaged-1798070400-2",
-                                     "savedprogress.gd.damaged-1798070400-3", "savedprogress.gd.damaged-1798070401"}));
-    EXPECT_EQ(platform::ReadFileBytes((Persistent() / "savedprogress.gd.damaged-1798070400-3").string()),
-              (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_EQ(PersistentFiles(),
+              (std::vector<std::string>{
+                  "savedprogress.gd.damaged-1798070400", "savedprogress.gd.damaged-1798070400-2",
+                  "savedprogress.gd.damaged-1798070400-3", "savedprogress.gd.damaged-1798070401"}));
+    EXPECT_EQ(
+        platform::ReadFileBytes((Persistent() / "savedprogress.gd.damaged-1798070400-3").string()),
+        (std::vector<std::uint8_t>{4, 5}));
 
     // A category file holding one table is the wrong shape for a list: also set aside.
     ASSERT_TRUE(SaveLoad::SaveDictionary(Progress(), "levels"));
@@ -210,7 +212,8 @@ TEST_F(SaveLoadTest, UnopenableFileLoadsEmptyAndIsNeverSavedOver) {
     fs::create_directories(fs::path(path) / "inside");
     EXPECT_TRUE(SaveLoad::LoadDictionary("data_dictionary_KM").Empty());
     ASSERT_EQ(Debug::Lines().size(), 1u);
-    EXPECT_NE(Debug::Lines()[0].find(path + " cannot be opened (it is a folder)"), std::string::npos)
+    EXPECT_NE(Debug::Lines()[0].find(path + " cannot be opened (it is a folder)"),
+              std::string::npos)
         << Debug::Lines()[0];
 
     EXPECT_FALSE(SaveLoad::SaveDictionary(Progress(), "data_dictionary_KM"));
@@ -276,14 +279,15 @@ TEST_F(SaveLoadGridTest, HostileCountsAndCellsAreBounded) {
     constexpr float INF = std::numeric_limits<float>::infinity();
     constexpr int MOST = std::numeric_limits<int>::max();
     const Case cases[] = {
-        {"odd cells ignored", Grid(2, 2, {{NaN, 0}, {0, NaN}, {INF, 1}, {-INF, 1}, {1e30f, 0}, {-1, 0}, {2, 0}}),
-         0, 0, 2, 2},
+        {"odd cells ignored",
+         Grid(2, 2, {{NaN, 0}, {0, NaN}, {INF, 1}, {-INF, 1}, {1e30f, 0}, {-1, 0}, {2, 0}}), 0, 0,
+         2, 2},
         {"largest counts", Grid(MOST, MOST, {{0, 0}, {5, 9}}), 0, 0, static_cast<float>(MOST),
          static_cast<float>(MOST)},
         {"largest counts, first column empty", Grid(1, MOST, {{0, 0}}), 1, 0,
          static_cast<float>(MOST - 1), 1},
-        {"counts beyond int", Table{{"Rows", std::int64_t{1} << 40}, {"Columns", std::int64_t{-5}}}, 0,
-         static_cast<float>(MOST), 0, 0},
+        {"counts beyond int", Table{{"Rows", std::int64_t{1} << 40}, {"Columns", std::int64_t{-5}}},
+         0, static_cast<float>(MOST), 0, 0},
     };
     for (const Case& c : cases) Expect(c);
 }

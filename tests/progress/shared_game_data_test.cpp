@@ -22,7 +22,7 @@ using namespace platform;
 namespace {
 
 class SharedGameDataTest : public ::testing::Test {
-protected:
+  protected:
     static KRO_SharedGameData* Start(Locale locale) {
         GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(locale);
@@ -84,9 +84,9 @@ TEST_F(SharedGameDataTest, ProgressIsKeptPerLanguageAndBoostersAreShared) {
 TEST_F(SharedGameDataTest, StoredValuesAreReadBackThroughTheirText) {
     HeadlessHost host;
     nrbf::Table stored;
-    stored.Set("high_score", std::int32_t{120});    // an int where a float is expected
+    stored.Set("high_score", std::int32_t{120});  // an int where a float is expected
     stored.Set("total_medal", std::string("3"));
-    stored.Set("level_unlock_index", 4.0f);          // a whole float where an int is expected
+    stored.Set("level_unlock_index", 4.0f);  // a whole float where an int is expected
     SaveLoad::SaveDictionary(stored, "data_dictionary_KM");
     KRO_SharedGameData* progress = Start(Locale::KM);
     EXPECT_EQ(progress->highScore, 120);
@@ -108,8 +108,12 @@ TEST_F(SharedGameDataTest, OutOfRangeScoresAndMedalsReadIntoTheirRange) {
         float stored, read;
     };
     const Case cases[] = {
-        {std::numeric_limits<float>::quiet_NaN(), 0}, {INF, 16777216}, {-INF, 0},
-        {-5, 0}, {3e9f, 16777216}, {1200, 1200},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {INF, 16777216},
+        {-INF, 0},
+        {-5, 0},
+        {3e9f, 16777216},
+        {1200, 1200},
     };
     KRO_SharedGameData* progress = Start(Locale::KM);
     for (const Case& c : cases) {
@@ -183,7 +187,8 @@ TEST(RecordStringTest, ProgressRecordString) {
     EXPECT_EQ(KRO_SharedGameData::GetMedalFrom(std::string("120")), 0);
     EXPECT_EQ(KRO_SharedGameData::GetMedalFrom(std::nullopt), 0);
     EXPECT_EQ(KRO_SharedGameData::GetMedalFrom(std::string("120|3")), 3);
-    EXPECT_EQ(KRO_SharedGameData::GetMedalFrom(std::string("120|lots|4")), 0) << "a field that does not parse";
+    EXPECT_EQ(KRO_SharedGameData::GetMedalFrom(std::string("120|lots|4")), 0)
+        << "a field that does not parse";
     EXPECT_EQ(KRO_SharedGameData::GetLevelUnlockIndexFrom("120|3"), 1);
     EXPECT_EQ(KRO_SharedGameData::GetLevelUnlockIndexFrom("120|3|4|9"), 4);
     EXPECT_EQ(KRO_SharedGameData::GetLevelUnlockIndexFrom("120|3|x"), 1);
@@ -196,21 +201,24 @@ TEST(RecordStringTest, FloatTextIsTheGeneralNumberForm) {
         float value;
         const char* text;
     };
-    for (Case c : {Case{120, "120"}, Case{0, "0"}, Case{-0.0f, "0"}, Case{2.5f, "2.5"}, Case{1234567, "1234567"},
-                   Case{9999999, "9999999"}, Case{10000000, "1E+07"}, Case{-35, "-35"}, Case{-2.5f, "-2.5"},
-                   Case{12345678, "1.234568E+07"}, Case{0.0001f, "0.0001"}, Case{0.00001f, "1E-05"},
-                   Case{1.0f / 3.0f, "0.3333333"}})
+    for (Case c :
+         {Case{120, "120"}, Case{0, "0"}, Case{-0.0f, "0"}, Case{2.5f, "2.5"},
+          Case{1234567, "1234567"}, Case{9999999, "9999999"}, Case{10000000, "1E+07"},
+          Case{-35, "-35"}, Case{-2.5f, "-2.5"}, Case{12345678, "1.234568E+07"},
+          Case{0.0001f, "0.0001"}, Case{0.00001f, "1E-05"}, Case{1.0f / 3.0f, "0.3333333"}})
         EXPECT_EQ(KRO_SharedGameData::FormatFloat(c.value), c.text) << c.value;
 }
 
 TEST(RecordStringTest, StepAndCompletedLists) {
     EXPECT_EQ(KRO_SharedGameData::GenStringForStepInfoList({{"a", 3}}), "a|3");
     EXPECT_EQ(KRO_SharedGameData::GenStringForStepInfoList({}), "");
-    std::string completed = KRO_SharedGameData::GenStringForCompletedInfoList({{"a", true}, {"b", false}});
+    std::string completed =
+        KRO_SharedGameData::GenStringForCompletedInfoList({{"a", true}, {"b", false}});
     EXPECT_TRUE(completed == "a|1*b|0" || completed == "b|0*a|1");
     EXPECT_EQ(KRO_SharedGameData::GenHashtableForCompletedInfoList(completed),
               (std::map<std::string, bool>{{"a", true}, {"b", false}}));
-    EXPECT_EQ(KRO_SharedGameData::GenHashtableForCompletedInfoList("x|2"), (std::map<std::string, bool>{{"x", false}}));
+    EXPECT_EQ(KRO_SharedGameData::GenHashtableForCompletedInfoList("x|2"),
+              (std::map<std::string, bool>{{"x", false}}));
     EXPECT_EQ(KRO_SharedGameData::GenHashtableForStepInfoList("a|3*b|-1|extra"),
               (std::map<std::string, std::int32_t>{{"a", 3}, {"b", -1}}));
     // Malformed pieces are skipped; the first of a repeated key wins; "" reads as empty.

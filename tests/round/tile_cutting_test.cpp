@@ -117,9 +117,11 @@ TEST(TileCuttingTest, EveryAttachedMarkJoinsTheLetterBeforeItAndNothingElseDoes)
     for (char32_t c : all) {
         if (leads.find(c) != std::u32string::npos) continue;
         std::string mark = platform::text::EncodeUtf8(std::u32string(1, c));
-        bool attached = marks.find(c) != std::u32string::npos || variants.find(c) != std::u32string::npos;
+        bool attached =
+            marks.find(c) != std::u32string::npos || variants.find(c) != std::u32string::npos;
         Pieces expected = attached ? Pieces{"k" + mark, "m"} : Pieces{"k", mark, "m"};
-        EXPECT_EQ(CutWord("k" + mark + "m", true, BASE), expected) << "U+" << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(CutWord("k" + mark + "m", true, BASE), expected)
+            << "U+" << std::hex << static_cast<unsigned>(c);
         // Marks also follow one another: a letter takes all of them.
         if (attached) {
             EXPECT_EQ(CutWord("k" + mark + mark, true, BASE), (Pieces{"k" + mark + mark}));

@@ -149,8 +149,8 @@ TEST_F(VideoGiftTest, TheGiftThresholdIsARandomWordFromTheThirdToTheSeventh) {
         int wordIndex;
         int least, most;  // how many of the 200 checks offer the gift
     };
-    for (const Case& c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 1, 100}, Case{6, 100, 199}, Case{7, 200, 200},
-                          Case{8, 200, 200}}) {
+    for (const Case& c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 1, 100}, Case{6, 100, 199},
+                          Case{7, 200, 200}, Case{8, 200, 200}}) {
         round->wordIndex = c.wordIndex;
         int offered = 0;
         for (int i = 0; i < 200; ++i) {

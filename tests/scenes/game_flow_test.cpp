@@ -296,8 +296,9 @@ TEST_F(GameFlowTest, PastTheLastLevelPlayOpensTheLastOneAndTheEndSaysSo) {
         EXPECT_FALSE(Shown("VictoryCanvas/ButtonNext"));
         // The two buttons left stand centred under the message, not where the three were.
         host->RunFrames(1);
-        EXPECT_FLOAT_EQ(GameObject::Find("VictoryCanvas/ButtonMenu")->transform().localPosition.x,
-                        -GameObject::Find("VictoryCanvas/ButtonReplay")->transform().localPosition.x);
+        EXPECT_FLOAT_EQ(
+            GameObject::Find("VictoryCanvas/ButtonMenu")->transform().localPosition.x,
+            -GameObject::Find("VictoryCanvas/ButtonReplay")->transform().localPosition.x);
         EXPECT_LT(GameObject::Find("VictoryCanvas/ButtonMenu")->transform().localPosition.x, 0);
         // A replay of a won level: the stored progress stays as it was.
         EXPECT_EQ(outcome.unlockedLevel, c.stored);

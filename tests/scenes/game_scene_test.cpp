@@ -144,10 +144,12 @@ TEST_F(GameSceneTest, TheKhmerGameSpeaksKhmerOnEveryPanel) {
     Build(true);
     for (GameObject* o : host->engine().AllObjects()) {
         auto* label = o->GetComponent<Label>();
-        if (!label || label->font == FontRole::Icon || label->font == FontRole::LegacyKhmer) continue;
+        if (!label || label->font == FontRole::Icon || label->font == FontRole::LegacyKhmer)
+            continue;
         std::string text = label->text();
         for (const char* key : {"Enter", "Esc"})
-            for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) text.erase(at, std::string(key).size());
+            for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
+                text.erase(at, std::string(key).size());
         bool latin = false;
         for (char c : text) latin = latin || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         EXPECT_FALSE(latin) << o->Path() << ": " << label->text();

@@ -289,7 +289,8 @@ TEST_F(MenusFlowTest, TheLeaderboardPanelTakesEveryTapUntilItIsClosed) {
         const char* language;
         const char* menu;
     };
-    for (const Case& c : {Case{"KhmerButton", "CS_StartMenu"}, Case{"EnglishButton", "CS_StartMenu_En"}}) {
+    for (const Case& c :
+         {Case{"KhmerButton", "CS_StartMenu"}, Case{"EnglishButton", "CS_StartMenu_En"}}) {
         SCOPED_TRACE(c.menu);
         HeadlessHost host;
         StartApp(host);
@@ -298,7 +299,8 @@ TEST_F(MenusFlowTest, TheLeaderboardPanelTakesEveryTapUntilItIsClosed) {
         host.RunFrames(1);
         ASSERT_NE(GameObject::Find("LeaderboardPanel"), nullptr);
         // Nothing of the menu under the panel answers, the buttons peeking out below it included.
-        for (const char* below : {"LoginButton", "LeaderboardButton", "PlayButton", "SoundToggle", "MusicToggle"})
+        for (const char* below :
+             {"LoginButton", "LeaderboardButton", "PlayButton", "SoundToggle", "MusicToggle"})
             EXPECT_FALSE(host.Tap(GameObject::FindIncludingInactive(below))) << below;
         ASSERT_TRUE(host.Tap("LeaderboardPanel/CloseButton"));
         host.RunFrames(1);

@@ -100,8 +100,8 @@ TEST_F(RoundPanelKeysTest, ThePauseMenuKeepsTheKeysFromTheBoostersUnderIt) {
     bool reached = false;
     for (int i = 0; i < 6 && !reached; ++i) {
         host->PressKey(Key::Down);
-        reached = Selected() && std::find(bottomRow.begin(), bottomRow.end(),
-                                          Selected()->name()) != bottomRow.end();
+        reached = Selected() && std::find(bottomRow.begin(), bottomRow.end(), Selected()->name()) !=
+                                    bottomRow.end();
     }
     EXPECT_TRUE(reached);
 }

@@ -73,8 +73,9 @@ TEST_F(RoundPlayerTest, WinsAKhmerStageByTappingTiles) {
     std::vector<std::string> played;
     for (const auto& r : reports) played.push_back(r.word);
     std::sort(played.begin(), played.end());
-    EXPECT_EQ(played, (std::vector<std::string>{"bcd", "eRkamn", "esovePA", "fgh", "jkl", "kaHmn", "km<\u00FACa",
-                                                "kmn", "mnp", "qrs"}));  // every word, in the round's shuffled order
+    EXPECT_EQ(played, (std::vector<std::string>{
+                          "bcd", "eRkamn", "esovePA", "fgh", "jkl", "kaHmn", "km<\u00FACa", "kmn",
+                          "mnp", "qrs"}));  // every word, in the round's shuffled order
     EXPECT_EQ(CountSound("Swap"), [&] {
         int n = 0;
         for (const auto& r : reports) n += static_cast<int>(r.swaps.size());

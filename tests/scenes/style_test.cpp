@@ -104,7 +104,8 @@ TEST_F(StyleTest, OverlaysDrawToastsAndMarkSimulatedAds) {
     ToastPlugin::CreateProvider()->ShowShortToast("Saved");
     overlays.Paint(rec, 0.5);
     bool toast = false;
-    for (const auto& c : rec.calls) toast |= c.kind == RecordingTarget::Call::Kind::Text && c.text == "Saved";
+    for (const auto& c : rec.calls)
+        toast |= c.kind == RecordingTarget::Call::Kind::Text && c.text == "Saved";
     EXPECT_TRUE(toast);
     rec.calls.clear();
     overlays.Paint(rec, 2.5);  // a short toast has gone after two seconds

@@ -60,7 +60,8 @@ TEST_F(NavigationTest, SecondBackPressQuitsOnlyWithinThreeSeconds) {
     };
     // The window counts from the frame of the first press (1/60 s): a gap of 2.95 s ends just
     // inside it, a gap of 3 s just past its end.
-    for (const Case& c : {Case{1.0f, true, 1}, Case{2.95f, true, 1}, Case{3.0f, false, 2}, Case{4.0f, false, 2}}) {
+    for (const Case& c :
+         {Case{1.0f, true, 1}, Case{2.95f, true, 1}, Case{3.0f, false, 2}, Case{4.0f, false, 2}}) {
         SCOPED_TRACE(c.gap);
         ToastPlugin::ClearShown();
         HeadlessHost host;

@@ -56,10 +56,11 @@ class SetupScriptTest : public ::testing::Test {
                             (machine.aptFails ? "exit 100\n" : ""));
         Stub("cmake", "echo \"cmake $*\" >> '" + log + "'\necho '-- Configuring done'\n");
         if (machine.sudo)
-            Stub("sudo", "echo sudo >> '" + log + "'\nexec /usr/bin/env -i PATH=\"$PATH\" \"$@\"\n");
+            Stub("sudo",
+                 "echo sudo >> '" + log + "'\nexec /usr/bin/env -i PATH=\"$PATH\" \"$@\"\n");
 
-        const fs::path script = fs::path(VELUNOR_FIXTURE_DIR).parent_path().parent_path() /
-                                "scripts" / "setup.sh";
+        const fs::path script =
+            fs::path(VELUNOR_FIXTURE_DIR).parent_path().parent_path() / "scripts" / "setup.sh";
         const std::string shell = "PATH='" + data.File("bin") + "' VELUNOR_ROOT=/nonexistent " +
                                   "/bin/bash -c 'source \"$0\" && " + command + "' '" +
                                   script.string() + "' >'" + data.File("out") + "' 2>'" +
@@ -127,7 +128,7 @@ TEST_F(SetupScriptTest, WithoutRootOrSudoPrintsTheLineToRunAsRootAndStops) {
 
 TEST_F(SetupScriptTest, NothingMissingInstallsNothingAndTheBuildPrintsToStandardError) {
     ScriptRun run = RunScript({.root = false, .installed = true},
-                        "velunor_install_packages && velunor_build build -DX=1");
+                              "velunor_install_packages && velunor_build build -DX=1");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.calls, "cmake -S /nonexistent -B build -G Ninja -DX=1\ncmake --build build\n");
     EXPECT_EQ(run.out, "");

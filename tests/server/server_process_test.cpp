@@ -42,8 +42,8 @@ struct ServerProcess {
             ::dup2(fds[1], STDOUT_FILENO);
             ::close(fds[0]);
             ::close(fds[1]);
-            ::execl(VELUNOR_SERVER_BINARY, VELUNOR_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db.c_str(),
-                    static_cast<char*>(nullptr));
+            ::execl(VELUNOR_SERVER_BINARY, VELUNOR_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db",
+                    db.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -83,7 +83,8 @@ TEST(ServerProcess, AnswersOnceListeningAndStopsCleanlyOnSigterm) {
     ServerProcess server(storage.db);
     ASSERT_GT(server.port, 0);
     httplib::Client c("127.0.0.1", server.port);
-    auto res = c.Post(LOGIN, httplib::Params{{"method", "login"}, {"social_id", "s1"}, {"name", "Sam"}});
+    auto res =
+        c.Post(LOGIN, httplib::Params{{"method", "login"}, {"social_id", "s1"}, {"name", "Sam"}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     ::kill(server.pid, SIGTERM);
@@ -97,7 +98,8 @@ TEST(ServerProcess, AKillDuringWritesLosesNothingConfirmed) {
     {
         PlayerStore* store = storage.Open();
         ASSERT_TRUE(store);
-        for (int i = 0; i < PLAYERS; ++i) ASSERT_TRUE(store->Login("k" + std::to_string(i), "Kim", nullptr));
+        for (int i = 0; i < PLAYERS; ++i)
+            ASSERT_TRUE(store->Login("k" + std::to_string(i), "Kim", nullptr));
         storage.store.reset();
     }
     ServerProcess server(storage.db);
@@ -113,7 +115,9 @@ TEST(ServerProcess, AKillDuringWritesLosesNothingConfirmed) {
             c.set_read_timeout(5, 0);
             for (int v = 1; v <= 5000; ++v) {
                 std::string data = "1|" + std::to_string(v) + "|1";
-                auto res = c.Post(LOGIN, httplib::Params{{"method", "update"}, {"social_id", "k" + std::to_string(i)}, {"data", data}});
+                auto res = c.Post(LOGIN, httplib::Params{{"method", "update"},
+                                                         {"social_id", "k" + std::to_string(i)},
+                                                         {"data", data}});
                 if (!res) return;  // the server is gone
                 if (res->status == 200) {
                     confirmed[i] = v;
@@ -121,7 +125,8 @@ TEST(ServerProcess, AKillDuringWritesLosesNothingConfirmed) {
                 }
             }
         });
-    for (int spins = 0; total < 300 && spins < 2000; ++spins) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int spins = 0; total < 300 && spins < 2000; ++spins)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ::kill(server.pid, SIGKILL);
     EXPECT_EQ(server.Wait(), -1);
     for (auto& t : writers) t.join();
@@ -159,9 +164,10 @@ TEST_P(EndToEnd, TheLeaderboardCommandShowsTheServersPlayersWithRoundPictures) {
     auto run = [&](const char* lang) {
         FILE* out = std::tmpfile();
         FILE* err = std::tmpfile();
-        int code = RunVelunorCommand({"--headless", "--leaderboard", "--lang", lang, "--network", "on", "--data-dir",
-                                      folder.path(), "--server", base, "--pictures", base + "/graph/"},
-                                     out, err);
+        int code = RunVelunorCommand(
+            {"--headless", "--leaderboard", "--lang", lang, "--network", "on", "--data-dir",
+             folder.path(), "--server", base, "--pictures", base + "/graph/"},
+            out, err);
         std::string text;
         std::rewind(out);
         char line[512];

@@ -33,10 +33,13 @@ inline std::string RunScript(const std::string& command) {
 // The cluster's address ("postgresql:///postgres?host=…"); empty when none could be started.
 inline const std::string& ClusterUri() {
     static std::string uri = [] {
-        if (const char* given = std::getenv("VELUNOR_TEST_PG"); given && *given) return std::string(given);
+        if (const char* given = std::getenv("VELUNOR_TEST_PG"); given && *given)
+            return std::string(given);
         static const std::string dir = "/tmp/velunor-pg-own-" + std::to_string(::getpid());
-        std::string started = RunScript(std::string("'") + VELUNOR_PG_CLUSTER_SCRIPT + "' start " + dir);
-        std::atexit([] { RunScript(std::string("'") + VELUNOR_PG_CLUSTER_SCRIPT + "' stop " + dir); });
+        std::string started =
+            RunScript(std::string("'") + VELUNOR_PG_CLUSTER_SCRIPT + "' start " + dir);
+        std::atexit(
+            [] { RunScript(std::string("'") + VELUNOR_PG_CLUSTER_SCRIPT + "' stop " + dir); });
         return started;
     }();
     return uri;
@@ -59,7 +62,7 @@ inline bool Sql(const std::string& uri, const std::string& statement) {
 
 // A storage for one test, gone with the object.
 class TestStorage {
-public:
+  public:
     explicit TestStorage(const std::string& kind) : kind_(kind) {
         static std::atomic<int> counter{0};
         const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
@@ -95,7 +98,7 @@ public:
     std::string db;
     std::unique_ptr<PlayerStore> store;
 
-private:
+  private:
     std::string kind_;
     std::filesystem::path dir_;
     std::string database_;

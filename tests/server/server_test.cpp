@@ -26,7 +26,7 @@ constexpr const char* LOGIN = "/games/mirrowen/api/login.php";
 constexpr const char* LIST = "/games/mirrowen/api/get_all_players.php";
 
 class ServerTest : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
         store = storage.Open();
         ASSERT_TRUE(store);
@@ -64,10 +64,12 @@ protected:
         return Json::parse(res->body, nullptr, false);
     }
     void Login(const std::string& id, const std::string& name) {
-        EXPECT_EQ(Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", name}}).first, 200) << id;
+        EXPECT_EQ(Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", name}}).first, 200)
+            << id;
     }
     void Update(const std::string& id, const std::string& data) {
-        EXPECT_EQ(Post(LOGIN, {{"method", "update"}, {"social_id", id}, {"data", data}}).first, 200) << id;
+        EXPECT_EQ(Post(LOGIN, {{"method", "update"}, {"social_id", id}, {"data", data}}).first, 200)
+            << id;
     }
 
     TestStorage storage{GetParam()};
@@ -78,7 +80,8 @@ protected:
 };
 
 TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
-    auto [status, reply] = Post(LOGIN, {{"method", "login"}, {"social_id", "1001"}, {"name", "ដារ៉ា"}});
+    auto [status, reply] =
+        Post(LOGIN, {{"method", "login"}, {"social_id", "1001"}, {"name", "ដារ៉ា"}});
     ASSERT_EQ(status, 200);
     EXPECT_EQ(reply["code"], 200);
     EXPECT_EQ(reply["data"]["data"], "0|0|1");
@@ -98,7 +101,7 @@ TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
 TEST_P(ServerTest, TheListIsBestFirstAndCappedAndTheRankAgrees) {
     // Medals first, then the best score, then the id.
     const std::vector<std::pair<std::string, std::string>> players = {
-        {"a", "10|3|4"}, {"b", "99|12|13"}, {"c", "5|12|13"}, {"d", "1|0|1"},
+        {"a", "10|3|4"},  {"b", "99|12|13"}, {"c", "5|12|13"}, {"d", "1|0|1"},
         {"e", "500|7|8"}, {"f", "99|12|13"}, {"g", "0|1|2"},
     };
     for (const auto& [id, data] : players) {
@@ -114,27 +117,29 @@ TEST_P(ServerTest, TheListIsBestFirstAndCappedAndTheRankAgrees) {
     EXPECT_EQ(list[0]["name"], "Player b");
 
     for (auto [id, rank] : {std::pair{"b", 1}, {"c", 3}, {"d", 7}, {"g", 6}}) {
-        auto [status, reply] = Post(LIST, {{"method", "getUserGlobalRankMatchingId"}, {"user_id", id}});
+        auto [status, reply] =
+            Post(LIST, {{"method", "getUserGlobalRankMatchingId"}, {"user_id", id}});
         EXPECT_EQ(status, 200);
         EXPECT_EQ(reply["rank"], rank) << id;
     }
-    EXPECT_EQ(Post(LIST, {{"method", "getUserGlobalRankMatchingId"}, {"user_id", "zz"}}).first, 404);
+    EXPECT_EQ(Post(LIST, {{"method", "getUserGlobalRankMatchingId"}, {"user_id", "zz"}}).first,
+              404);
 }
 
 TEST_P(ServerTest, BadInputIsRefusedAndNeverReachesTheStorage) {
     Login("p", "Dara");
     const std::string injection = "1|2|3'); DROP TABLE players; --";
     const httplib::Params refused[] = {
-        {{"social_id", "p"}, {"name", "x"}},                                       // no method
-        {{"method", "delete"}, {"social_id", "p"}},                                // unknown method
-        {{"method", "login"}, {"social_id", ""}, {"name", "x"}},                   // empty id
-        {{"method", "login"}, {"social_id", "a b"}, {"name", "x"}},                // space in the id
-        {{"method", "login"}, {"social_id", std::string(65, '1')}, {"name", "x"}}, // id too long
-        {{"method", "login"}, {"social_id", "q"}, {"name", ""}},                   // no name
-        {{"method", "login"}, {"social_id", "q"}, {"name", "   "}},                // blank name
-        {{"method", "login"}, {"social_id", "q"}, {"name", "a\nb"}},               // control character
-        {{"method", "login"}, {"social_id", "q"}, {"name", "\xff\xfe"}},           // not UTF-8
-        {{"method", "login"}, {"social_id", "q"}, {"name", std::string(33, 'n')}}, // name too long
+        {{"social_id", "p"}, {"name", "x"}},                         // no method
+        {{"method", "delete"}, {"social_id", "p"}},                  // unknown method
+        {{"method", "login"}, {"social_id", ""}, {"name", "x"}},     // empty id
+        {{"method", "login"}, {"social_id", "a b"}, {"name", "x"}},  // space in the id
+        {{"method", "login"}, {"social_id", std::string(65, '1')}, {"name", "x"}},  // id too long
+        {{"method", "login"}, {"social_id", "q"}, {"name", ""}},                    // no name
+        {{"method", "login"}, {"social_id", "q"}, {"name", "   "}},                 // blank name
+        {{"method", "login"}, {"social_id", "q"}, {"name", "a\nb"}},      // control character
+        {{"method", "login"}, {"social_id", "q"}, {"name", "\xff\xfe"}},  // not UTF-8
+        {{"method", "login"}, {"social_id", "q"}, {"name", std::string(33, 'n')}},  // name too long
         {{"method", "update"}, {"social_id", "p"}, {"data", "1|2"}},
         {{"method", "update"}, {"social_id", "p"}, {"data", "1|2|3|4"}},
         {{"method", "update"}, {"social_id", "p"}, {"data", "1|two|3"}},
@@ -154,7 +159,10 @@ TEST_P(ServerTest, BadInputIsRefusedAndNeverReachesTheStorage) {
     }
     EXPECT_EQ(Post(LIST, {{"method", "rank"}, {"user_id", "p"}}).first, 400);
     // A form far larger than any the game sends is refused unread.
-    EXPECT_EQ(Post(LOGIN, {{"method", "login"}, {"social_id", "q"}, {"name", std::string(20000, 'n')}}).first, 413);
+    EXPECT_EQ(
+        Post(LOGIN, {{"method", "login"}, {"social_id", "q"}, {"name", std::string(20000, 'n')}})
+            .first,
+        413);
 
     Json list = List();
     ASSERT_EQ(list.size(), 1u);
@@ -199,10 +207,15 @@ TEST_P(ServerTest, ManyClientsAtOnce) {
             auto ok = [&](const httplib::Result& res) {
                 if (!res || res->status != 200) ++failures;
             };
-            ok(c.Post(LOGIN, httplib::Params{{"method", "login"}, {"social_id", id}, {"name", "Client " + id}}));
+            ok(c.Post(
+                LOGIN,
+                httplib::Params{{"method", "login"}, {"social_id", id}, {"name", "Client " + id}}));
             for (int u = 1; u <= UPDATES; ++u) {
-                ok(c.Post(LOGIN, httplib::Params{{"method", "update"}, {"social_id", id},
-                                                 {"data", std::to_string(u * 10) + "|" + std::to_string(i) + "|" + std::to_string(u)}}));
+                ok(c.Post(LOGIN, httplib::Params{
+                                     {"method", "update"},
+                                     {"social_id", id},
+                                     {"data", std::to_string(u * 10) + "|" + std::to_string(i) +
+                                                  "|" + std::to_string(u)}}));
                 ok(c.Get(LIST));
             }
         });
@@ -223,7 +236,8 @@ TEST_P(ServerTest, SeedingFillsTheListAndItStaysSmall) {
     Json list = List();
     ASSERT_EQ(list.size(), 5u);
     for (std::size_t i = 1; i < list.size(); ++i)
-        EXPECT_GE(RecordMedal(list[i - 1]["data"].get<std::string>()), RecordMedal(list[i]["data"].get<std::string>()));
+        EXPECT_GE(RecordMedal(list[i - 1]["data"].get<std::string>()),
+                  RecordMedal(list[i]["data"].get<std::string>()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ServerTest, ::testing::Values("sqlite", "postgresql"),
