@@ -11,6 +11,7 @@
 #include "ads/ad_setup.h"
 #include "app/leaderboard_view.h"
 #include "app/window_run.h"
+#include "bot/round_player.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
@@ -25,7 +26,6 @@
 #include "platform/store/save_status.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
-#include "scenes/round_player.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <thread>
 
+#include "bot/round_player.h"
 #include "online/leaderboard.h"
 #include "platform/engine/game_object.h"
 #include "platform/headless/headless_host.h"
 #include "platform/image/picture.h"
 #include "platform/ui/graphic.h"
-#include "scenes/round_player.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include "ads/ad_setup.h"
 #include "app/game_window.h"
+#include "bot/round_player.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
 #include "platform/net/reachability.h"
 #include "platform/store/data_folder.h"
-#include "scenes/round_player.h"
 #include "scenes/style.h"
 
 namespace fs = std::filesystem;

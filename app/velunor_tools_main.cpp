@@ -5,14 +5,14 @@
 //   velunor-tools englishdictionary [OPTIONS]
 //                                        rebuilds "DataEn/WordList" from Debian's WordNet, SCOWL
 //                                        and CMU Sphinx packages, described in
-//                                        core/tools/english_tool_commands.h
+//                                        tools/english_tool_commands.h
 //   velunor-tools pieces --km|--en [--unicode] [WORD...]
 //                                        prints each word's tile pieces, tab-separated, one word
 //                                        a line (words from standard input when none are given);
 //                                        --unicode: a JSON array of [legacy, unicode] pairs a line
 //   velunor-tools legacy2unicode | unicode2legacy | legacytable | genlevel | filter |
 //                 provider | khmerlevels  the Khmer text and level tools, described in
-//                                        core/tools/khmer_tool_commands.h
+//                                        tools/khmer_tool_commands.h
 //   velunor-tools help                   lists the subcommands
 //
 // Exit codes: 0 done, 1 the input could not be read or was rejected, 2 wrong usage.
@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "core/tools/english_tool_commands.h"
-#include "core/tools/english_word_list.h"
-#include "core/tools/khmer_tool_commands.h"
 #include "platform/store/file_io.h"
 #include "round/pieces_tool.h"
+#include "tools/english_tool_commands.h"
+#include "tools/english_word_list.h"
+#include "tools/khmer_tool_commands.h"
 
 namespace {
 

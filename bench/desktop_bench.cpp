@@ -24,6 +24,7 @@
 
 #include "app/autoplay.h"
 #include "app/game_window.h"
+#include "bot/round_player.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
@@ -38,7 +39,6 @@
 #include "round/game_controller.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scenes.h"
-#include "scenes/round_player.h"
 #include "scenes/style.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/string_service.h"
-#include "core/tools/gen_level.h"
 #include "platform/store/resources.h"
 #include "platform/text/utf8.h"
+#include "tools/gen_level.h"
 
 namespace {
 

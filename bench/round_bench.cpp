@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bot/round_player.h"
 #include "core/game_system.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/random.h"
@@ -23,7 +24,6 @@
 #include "platform/text/utf8.h"
 #include "round/game_controller.h"
 #include "round/tile_cutting.h"
-#include "scenes/round_player.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/random.h"
 #include "platform/net/reachability.h"
+#include "platform/services/native_toasts_helper.h"
 #include "platform/store/player_prefs.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/ui/animation.h"
@@ -23,7 +24,6 @@
 #include "progress/shared_game_data.h"
 #include "round/letter.h"
 #include "round/tile_cutting.h"
-#include "screens/native_toasts_helper.h"
 
 namespace Velunor {
 

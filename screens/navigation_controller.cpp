@@ -6,8 +6,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
+#include "platform/services/native_toasts_helper.h"
 #include "progress/shared_game_data.h"
-#include "screens/native_toasts_helper.h"
 
 void KRO_NavigationController::Start() {
     GameSystem* context = GameSystem::Instance();

@@ -10,7 +10,7 @@
 namespace platform::text::legacy {
 
 // ---------------------------------------------------------------------------------------------
-// The character table (generated from the TSV, see core/tools/legacy_khmer_table_gen.h).
+// The character table (generated from the TSV, see tools/legacy_khmer_table_gen.h).
 
 enum class LegacyRole : std::uint8_t {
     Punctuation,

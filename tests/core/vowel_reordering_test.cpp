@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tools/word_provider.h"
 #include "core/vowel_reordering.h"
+#include "tools/word_provider.h"
 
 using namespace Velunor::Tools;
 

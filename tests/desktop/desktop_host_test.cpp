@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "bot/round_player.h"
 #include "core/game_system.h"
 #include "desktop_fixture.h"
 #include "platform/engine/debug.h"
@@ -24,7 +25,6 @@
 #include "round/letter.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scenes.h"
-#include "scenes/round_player.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/round_player.h"
 #include "core/game_system.h"
 #include "core/words.h"
 #include "desktop_fixture.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/scroll_rect.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scenes.h"
-#include "scenes/round_player.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "bot/round_player.h"
 #include "online/leaderboard.h"
 #include "online_fixture.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
-#include "scenes/round_player.h"
 
 using platform::GameObject;
 

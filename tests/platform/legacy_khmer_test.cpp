@@ -234,7 +234,7 @@ TEST(LegacyKhmerTest, LoneMarksAndStrayPiecesAreKept) {
     EXPECT_EQ(UnicodeToLegacyKhmer("ក្ខ្គ្ឃ"), "kçÁÇ") << "a third subscript is written in place";
 }
 
-// Reads a word list of the tools' source data (core/tools/data/); empty when it cannot be read.
+// Reads a word list of the tools' source data (tools/data/); empty when it cannot be read.
 std::vector<std::string> ReadWords(const std::string& name) {
     std::ifstream in(std::filesystem::path(VELUNOR_SOURCE_DATA_DIR) / name);
     std::vector<std::string> words;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ad_setup.h"
+#include "bot/round_player.h"
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "platform/engine/game_object.h"
@@ -25,7 +26,6 @@
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "scenes/game_scene.h"
-#include "scenes/round_player.h"
 #include "test_support.h"
 
 namespace round_testing {

@@ -11,8 +11,8 @@
 #include "platform/engine/debug.h"
 #include "platform/services/admob_sdk.h"
 #include "platform/services/chartboost_sdk.h"
+#include "platform/services/native_toasts_helper.h"
 #include "round_fixture.h"
-#include "screens/native_toasts_helper.h"
 
 using namespace platform;
 using round_testing::RoundSetup;

@@ -1,5 +1,5 @@
 // The Limon character table compiled into the converter is generated from the TSV of
-// core/tools/data/.
+// tools/data/.
 
 #include <filesystem>
 #include <string>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tools/legacy_khmer_table_gen.h"
 #include "platform/store/file_io.h"
+#include "tools/legacy_khmer_table_gen.h"
 
 using Velunor::Tools::GenerateLegacyKhmerTable;
 

@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/string_service.h"
-#include "core/tools/gen_level.h"
-#include "core/tools/khmer_levels.h"
-#include "core/tools/khmer_shaping.h"
 #include "platform/store/file_io.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
 #include "round/tile_cutting.h"
+#include "tools/gen_level.h"
+#include "tools/khmer_levels.h"
+#include "tools/khmer_shaping.h"
 
 using namespace Velunor::Tools;
 namespace text = platform::text;
@@ -116,10 +116,10 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
         for (const std::string& w : ParseWordList(SourceData(list)))
             listed.insert(text::NormalizeKhmerSpelling(w));
     std::set<std::string> excluded;
-    for (const std::string& w : ParseWordList(SourceFile("core/tools/data/khmer_excluded.txt")))
+    for (const std::string& w : ParseWordList(SourceFile("tools/data/khmer_excluded.txt")))
         excluded.insert(text::NormalizeKhmerSpelling(w));
     const std::vector<std::string> policy =
-        ParseWordList(SourceFile("core/tools/data/khmer_family_policy.txt"));
+        ParseWordList(SourceFile("tools/data/khmer_family_policy.txt"));
     ASSERT_FALSE(policy.empty());
     std::unordered_set<std::string> dictionary(listed.begin(), listed.end());
     std::vector<std::vector<std::string>> shippedLevels;
@@ -144,10 +144,10 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
     KhmerLevelSources sources = SourcesWithShippedTables();
     sources.rankedTsv = ranked;
     sources.longWordList = SourceData("khmer-words-long.txt");
-    sources.excluded = SourceFile("core/tools/data/khmer_excluded.txt");
-    sources.longKept = SourceFile("core/tools/data/khmer_long_kept.txt");
-    sources.familyPolicy = SourceFile("core/tools/data/khmer_family_policy.txt");
-    sources.registers = SourceFile("core/tools/data/khmer_register.txt");
+    sources.excluded = SourceFile("tools/data/khmer_excluded.txt");
+    sources.longKept = SourceFile("tools/data/khmer_long_kept.txt");
+    sources.familyPolicy = SourceFile("tools/data/khmer_family_policy.txt");
+    sources.registers = SourceFile("tools/data/khmer_register.txt");
     std::string error;
     auto shaper = KhmerShaper::Load(KhmerShaper::DefaultFonts(), &error);
     ASSERT_TRUE(shaper) << error;

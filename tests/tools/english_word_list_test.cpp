@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/tools/english_word_list.h"
 #include "core/words.h"
 #include "platform/store/file_io.h"
+#include "tools/english_word_list.h"
 
 using Velunor::Tools::BuildEnglishWordList;
 

@@ -1,4 +1,4 @@
-#include "core/tools/khmer_levels.h"
+#include "tools/khmer_levels.h"
 
 #include <algorithm>
 #include <limits>

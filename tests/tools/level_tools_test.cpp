@@ -10,10 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tools/gen_level.h"
-#include "core/tools/test_controller.h"
-#include "core/tools/tool_scenes.h"
-#include "core/tools/word_provider.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
@@ -22,6 +18,10 @@
 #include "platform/store/file_io.h"
 #include "platform/text/utf8.h"
 #include "test_support.h"
+#include "tools/gen_level.h"
+#include "tools/test_controller.h"
+#include "tools/tool_scenes.h"
+#include "tools/word_provider.h"
 
 using namespace platform;
 using namespace Velunor::Tools;

@@ -1,12 +1,12 @@
-#include "core/tools/english_tool_commands.h"
+#include "tools/english_tool_commands.h"
 
 #include <cstdio>
 #include <map>
 
-#include "core/tools/english_dictionary.h"
-#include "core/tools/english_word_list.h"
-#include "core/tools/word_frequency.h"
 #include "platform/store/file_io.h"
+#include "tools/english_dictionary.h"
+#include "tools/english_word_list.h"
+#include "tools/word_frequency.h"
 
 namespace Velunor::Tools {
 

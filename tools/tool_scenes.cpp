@@ -1,10 +1,10 @@
-#include "core/tools/tool_scenes.h"
+#include "tools/tool_scenes.h"
 
-#include "core/tools/gen_level.h"
-#include "core/tools/test_controller.h"
-#include "core/tools/word_provider.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "tools/gen_level.h"
+#include "tools/test_controller.h"
+#include "tools/word_provider.h"
 
 namespace Velunor::Tools {
 namespace {

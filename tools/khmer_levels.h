@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/tools/gen_level.h"
+#include "tools/gen_level.h"
 
 namespace Velunor::Tools {
 
@@ -29,14 +29,14 @@ constexpr std::uint64_t KHMER_LEVELS_SEED = 60;
 struct KhmerLevelSources {
     std::string rankedTsv;     // khmer-words-ranked.tsv: word, positions, score; best first
     std::string longWordList;  // khmer-words-long.txt: ICU-only words, used for lengths 8 and 9
-    std::string excluded;      // the reviewed exclusion list (core/tools/data/khmer_excluded.txt)
-    // The reviewed choice of long-list words, best first (core/tools/data/khmer_long_kept.txt):
+    std::string excluded;      // the reviewed exclusion list (tools/data/khmer_excluded.txt)
+    // The reviewed choice of long-list words, best first (tools/data/khmer_long_kept.txt):
     // the long list has no ranking and is mostly terms and idioms, so a reviewer picks from it.
     std::string longKept;
-    // Words and roots of the family policy (core/tools/data/khmer_family_policy.txt): a word
+    // Words and roots of the family policy (tools/data/khmer_family_policy.txt): a word
     // that holds one (weapons, war, alcohol, racism) never becomes a level word.
     std::string familyPolicy;
-    // The reviewed register of the words (core/tools/data/khmer_register.txt): "formal:" and
+    // The reviewed register of the words (tools/data/khmer_register.txt): "formal:" and
     // "technical:" head the words of each; a word listed under neither is everyday.
     std::string registers;
     std::vector<std::string> specialChar;  // lines of the "special_char" resource

@@ -1,4 +1,4 @@
-#include "core/tools/khmer_shaping.h"
+#include "tools/khmer_shaping.h"
 
 #include <hb.h>
 

@@ -1,4 +1,4 @@
-#include "core/tools/gen_level.h"
+#include "tools/gen_level.h"
 
 #include <algorithm>
 

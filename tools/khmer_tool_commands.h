@@ -6,7 +6,7 @@
 //                                       (lines that are not UTF-8 are read as Windows-1252)
 //   unicode2legacy                      Unicode on stdin -> Limon text (UTF-8) on stdout
 //   legacytable [--tsv F] [--out F]     rewrites platform/text/legacy_khmer_table.inc from the
-//                                       TSV (defaults: core/tools/data/legacy-khmer-map.tsv and
+//                                       TSV (defaults: tools/data/legacy-khmer-map.tsv and
 //                                       the source folder's table, run from the source folder)
 //   genlevel [--seed S] [--pool FILE]   the level generator: 1.txt … 60.txt in the data folder
 //   filter FILE [--out FILE]            the 2–9 length filter on FILE

@@ -1,4 +1,4 @@
-#include "core/tools/english_word_list.h"
+#include "tools/english_word_list.h"
 
 #include <algorithm>
 #include <charconv>

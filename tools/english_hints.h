@@ -24,8 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/tools/english_word_list.h"
-#include "core/tools/wordnet.h"
+#include "tools/english_word_list.h"
+#include "tools/wordnet.h"
 
 namespace Velunor::Tools {
 
@@ -60,7 +60,7 @@ struct EnglishLexicon {
 // scowlSize and britishOnly; false with the reason in `error`.
 bool LoadScowl(const std::string& folder, EnglishLexicon& lexicon, std::string* error);
 
-// Reads the reviewed pairs of related words (core/tools/data/english_related.txt: two words a
+// Reads the reviewed pairs of related words (tools/data/english_related.txt: two words a
 // line, "#" comments) into the lexicon's extraRelatives; false with "line N: reason".
 bool ParseRelatedWords(std::string_view text, EnglishLexicon& lexicon, std::string* error);
 

@@ -1,4 +1,4 @@
-#include "core/tools/word_provider.h"
+#include "tools/word_provider.h"
 
 #include "core/vowel_reordering.h"
 #include "platform/engine/debug.h"

@@ -1,4 +1,4 @@
-#include "core/tools/test_controller.h"
+#include "tools/test_controller.h"
 
 #include "platform/engine/debug.h"
 #include "platform/store/data_folder.h"

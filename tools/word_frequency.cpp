@@ -1,4 +1,4 @@
-#include "core/tools/word_frequency.h"
+#include "tools/word_frequency.h"
 
 #include <sphinxbase/err.h>
 #include <sphinxbase/logmath.h>

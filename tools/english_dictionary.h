@@ -2,7 +2,7 @@
 // Builds the English dictionary ("DataEn/WordList") from Debian's packages: the words and their
 // senses from WordNet 3.0, the "common word" filter from SCOWL and the word frequency from the
 // CMU Sphinx US English language model, with the reviewed sense of each word from
-// core/tools/data/english_senses.txt and the words kept out in english_excluded.txt.
+// tools/data/english_senses.txt and the words kept out in english_excluded.txt.
 //
 //   WordNet lemmas of 3-10 letters -> common (SCOWL sizes 10-35) -> not excluded, not a name,
 //   not mainly an adverb, not an inflection of another common word -> the hint: the reviewed
@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tools/english_hints.h"
-#include "core/tools/english_word_list.h"
+#include "tools/english_hints.h"
+#include "tools/english_word_list.h"
 
 namespace Velunor::Tools {
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/tools/khmer_shaping.h"
 #include "platform/store/file_io.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
 #include "round/tile_cutting.h"
+#include "tools/khmer_shaping.h"
 
 using Velunor::Tools::KhmerShaper;
 

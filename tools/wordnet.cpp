@@ -1,4 +1,4 @@
-#include "core/tools/wordnet.h"
+#include "tools/wordnet.h"
 
 #include <algorithm>
 #include <charconv>

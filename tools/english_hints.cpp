@@ -1,4 +1,4 @@
-#include "core/tools/english_hints.h"
+#include "tools/english_hints.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 // `velunor-tools englishdictionary`: rebuilds the English dictionary "DataEn/WordList" from
-// Debian's WordNet, SCOWL and CMU Sphinx packages (see core/tools/english_dictionary.h).
+// Debian's WordNet, SCOWL and CMU Sphinx packages (see tools/english_dictionary.h).
 //
 //   velunor-tools englishdictionary [--wordnet DIR] [--scowl DIR] [--lm FILE] [--senses FILE]
 //                                   [--related FILE] [--exclude FILE] [--out FILE] [--review FILE]
@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "core/tools/english_hints.h"
+#include "tools/english_hints.h"
 
 namespace Velunor::Tools {
 
 constexpr const char* DEBIAN_WORDNET_DIR = "/usr/share/wordnet";
 constexpr const char* DEBIAN_SCOWL_DIR = "/usr/share/dict/scowl";
 constexpr const char* DEBIAN_LANGUAGE_MODEL = "/usr/share/pocketsphinx/model/en-us/en-us.lm.bin";
-constexpr const char* ENGLISH_SENSES_FILE = "core/tools/data/english_senses.txt";
-constexpr const char* ENGLISH_RELATED_FILE = "core/tools/data/english_related.txt";
-constexpr const char* ENGLISH_EXCLUDED_FILE = "core/tools/data/english_excluded.txt";
+constexpr const char* ENGLISH_SENSES_FILE = "tools/data/english_senses.txt";
+constexpr const char* ENGLISH_RELATED_FILE = "tools/data/english_related.txt";
+constexpr const char* ENGLISH_EXCLUDED_FILE = "tools/data/english_excluded.txt";
 constexpr const char* ENGLISH_WORD_LIST_FILE = "resources/DataEn/WordList.json";
 
 // WordNet, SCOWL, the language model and the related-word pairs together; nullopt with the

@@ -1,4 +1,4 @@
-#include "scenes/round_player.h"
+#include "bot/round_player.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/tools/english_dictionary.h"
+#include "tools/english_dictionary.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <set>
 
-#include "core/tools/khmer_levels.h"
+#include "tools/khmer_levels.h"
 
 namespace Velunor::Tools {
 

@@ -1,4 +1,4 @@
-#include "screens/native_toasts_helper.h"
+#include "platform/services/native_toasts_helper.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/tools/khmer_tool_commands.h"
+#include "tools/khmer_tool_commands.h"
 
 #include <charconv>
 #include <cstdio>
@@ -7,13 +7,6 @@
 #include <map>
 #include <optional>
 
-#include "core/tools/gen_level.h"
-#include "core/tools/khmer_levels.h"
-#include "core/tools/khmer_shaping.h"
-#include "core/tools/legacy_khmer_table_gen.h"
-#include "core/tools/test_controller.h"
-#include "core/tools/tool_scenes.h"
-#include "core/tools/word_provider.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
@@ -23,6 +16,13 @@
 #include "platform/store/resources.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
+#include "tools/gen_level.h"
+#include "tools/khmer_levels.h"
+#include "tools/khmer_shaping.h"
+#include "tools/legacy_khmer_table_gen.h"
+#include "tools/test_controller.h"
+#include "tools/tool_scenes.h"
+#include "tools/word_provider.h"
 
 namespace Velunor::Tools {
 namespace {
@@ -125,9 +125,8 @@ int RunLegacyTable(const ToolArgs& args) {
     auto options = ParseOptions(args, {"--tsv", "--out"});
     if (!options || !options->positional.empty())
         return Usage("legacytable [--tsv FILE] [--out FILE]");
-    const std::string tsvPath = options->named.count("--tsv")
-                                    ? options->named["--tsv"]
-                                    : "core/tools/data/legacy-khmer-map.tsv";
+    const std::string tsvPath =
+        options->named.count("--tsv") ? options->named["--tsv"] : "tools/data/legacy-khmer-map.tsv";
     const std::string outPath = options->named.count("--out")
                                     ? options->named["--out"]
                                     : "platform/text/legacy_khmer_table.inc";
@@ -218,7 +217,7 @@ int RunKhmerLevels(const ToolArgs& args) {
     auto named = [&](const char* name, const char* fallback) {
         return options->named.count(name) ? options->named[name] : std::string(fallback);
     };
-    const std::string data = named("--data", "core/tools/data");
+    const std::string data = named("--data", "tools/data");
     std::uint64_t seed = KHMER_LEVELS_SEED;
     if (options->named.count("--seed")) {
         auto parsed = ParseNumber(options->named["--seed"]);
@@ -228,10 +227,10 @@ int RunKhmerLevels(const ToolArgs& args) {
     KhmerLevelSources sources;
     auto ranked = ReadOrComplain(platform::JoinPath(data, "khmer-words-ranked.tsv"));
     auto longList = ReadOrComplain(platform::JoinPath(data, "khmer-words-long.txt"));
-    auto excluded = ReadOrComplain(named("--exclude", "core/tools/data/khmer_excluded.txt"));
-    auto longKept = ReadOrComplain(named("--long", "core/tools/data/khmer_long_kept.txt"));
-    auto policy = ReadOrComplain(named("--policy", "core/tools/data/khmer_family_policy.txt"));
-    auto registers = ReadOrComplain(named("--register", "core/tools/data/khmer_register.txt"));
+    auto excluded = ReadOrComplain(named("--exclude", "tools/data/khmer_excluded.txt"));
+    auto longKept = ReadOrComplain(named("--long", "tools/data/khmer_long_kept.txt"));
+    auto policy = ReadOrComplain(named("--policy", "tools/data/khmer_family_policy.txt"));
+    auto registers = ReadOrComplain(named("--register", "tools/data/khmer_register.txt"));
     if (!ranked || !longList || !excluded || !longKept || !policy || !registers) return EXIT_FAILED;
     sources.rankedTsv = std::move(*ranked);
     sources.longWordList = std::move(*longList);

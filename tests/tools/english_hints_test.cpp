@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tools/english_dictionary.h"
-#include "core/tools/english_hints.h"
-#include "core/tools/english_tool_commands.h"
-#include "core/tools/word_frequency.h"
-#include "core/tools/wordnet.h"
+#include "tools/english_dictionary.h"
+#include "tools/english_hints.h"
+#include "tools/english_tool_commands.h"
+#include "tools/word_frequency.h"
+#include "tools/wordnet.h"
 
 namespace Velunor::Tools {
 namespace {

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/tools/english_dictionary.h"
-#include "core/tools/english_hints.h"
-#include "core/tools/english_tool_commands.h"
 #include "platform/store/file_io.h"
+#include "tools/english_dictionary.h"
+#include "tools/english_hints.h"
+#include "tools/english_tool_commands.h"
 
 namespace Velunor::Tools {
 namespace {

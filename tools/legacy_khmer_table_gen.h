@@ -1,5 +1,5 @@
 #pragma once
-// Turns the Limon character table (core/tools/data/legacy-khmer-map.tsv) into the C++ rows
+// Turns the Limon character table (tools/data/legacy-khmer-map.tsv) into the C++ rows
 // of platform/text/legacy_khmer_table.inc. The converter compiles those rows in instead of
 // parsing the TSV at start-up; rerun this whenever the TSV changes
 // (`velunor-tools legacytable`).
