@@ -26,6 +26,7 @@
 #include "platform/store/save_status.h"
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
+#include "scenes/game_services.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ int PrintLevelWords(const AutoplayOptions& options, std::FILE* out) {
     platform::GameObject::Create("KRO_Locale")->AddComponent<KRO_Locale>();
     KRO_Locale::Set(khmer ? Locale::KM : Locale::EN);
     if (khmer) platform::GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+    InstallGameServices();
     GameSystem* context = GameSystem::Instance();
     if (khmer)
         context->LoadAndGenerateWord(std::to_string(level));

@@ -20,6 +20,7 @@
 #include "platform/store/resources.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/event_system.h"
+#include "scenes/game_services.h"
 #include "scenes/menu_scenes.h"
 
 namespace {
@@ -106,6 +107,7 @@ void BM_LoadDictionaryAndEnglishLevel(benchmark::State& state) {
     for (auto _ : state) {
         platform::HeadlessHost host;
         platform::GameObject::Create("Locale")->AddComponent<KRO_Locale>();
+        InstallGameServices();
         GameSystem* context = GameSystem::Instance();
         context->LoadAndGenerateWord(37);
         benchmark::DoNotOptimize(context->wordsWithHints.data());
@@ -124,6 +126,7 @@ void BM_LoadLevelDataAndKhmerLevel(benchmark::State& state) {
         platform::GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(Locale::KM);
         platform::GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+        InstallGameServices();
         GameSystem* context = GameSystem::Instance();
         context->LoadAndGenerateWord("42");
         benchmark::DoNotOptimize(context->wordsWithHints.data());

@@ -38,6 +38,7 @@
 #include "progress/shared_game_data.h"
 #include "round/game_controller.h"
 #include "scenes/game_scene.h"
+#include "scenes/game_services.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/style.h"
 
@@ -128,6 +129,7 @@ void ReadAndParseResources() {
     platform::GameObject::Create("Locale")->AddComponent<KRO_Locale>();
     KRO_Locale::Set(Locale::KM);
     platform::GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+    InstallGameServices();
     GameSystem* context = GameSystem::Instance();
     if (KRO_SharedGameData::sharedGameData) KRO_SharedGameData::sharedGameData->InitLocalData();
     context->LoadAndGenerateWord("1");

@@ -16,6 +16,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/headless/headless_host.h"
+#include "scenes/game_services.h"
 #include "scenes/leaderboard_panel.h"
 
 namespace {
@@ -41,6 +42,7 @@ void BM_PlayerListParseSortLayOut(benchmark::State& state) {
         auto host = std::make_unique<platform::HeadlessHost>();
         platform::GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(Locale::EN);
+        InstallGameServices();
         GameSystem::Instance()->facebookService.reset();  // no pictures: measured apart
         platform::GameObject* canvas = platform::GameObject::Create("CanvasMenu");
         platform::GameObject* panel =

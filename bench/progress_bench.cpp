@@ -12,6 +12,7 @@
 #include "platform/store/data_folder.h"
 #include "platform/store/nrbf.h"
 #include "progress/shared_game_data.h"
+#include "scenes/game_services.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void BM_SaveDataThenInitLocalData(benchmark::State& state) {
         platform::HeadlessHost host;
         platform::GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(Locale::KM);
+        InstallGameServices();
         GameSystem::Instance();
         KRO_SharedGameData* progress = KRO_SharedGameData::sharedGameData;
         progress->highScore = 1200;

@@ -18,6 +18,7 @@
 #include "round/letter.h"
 #include "round/tile_cutting.h"
 #include "scenes/game_scene.h"
+#include "scenes/game_services.h"
 #include "scenes/menu_scenes.h"
 #include "screens/level_map.h"
 #include "screens/scroll_view_control.h"
@@ -72,6 +73,7 @@ bool OpenStage(platform::HeadlessHost& host, bool khmer, int level, std::string*
     KRO_Locale::Set(khmer ? Locale::KM : Locale::EN);
     if (khmer && !KRO_LevelDataShared::Ins)
         GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+    InstallGameServices();
     GameSystem* context = GameSystem::Instance();
     if (KRO_SharedGameData::sharedGameData) KRO_SharedGameData::sharedGameData->InitLocalData();
     if (khmer)

@@ -3,17 +3,15 @@
 #include <algorithm>
 
 #include "core/locale.h"
-#include "online/facebook_service.h"
-#include "online/server_parsing_service.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/store/resources.h"
 #include "platform/text/utf8.h"
-#include "progress/shared_game_data.h"
 
 using Velunor::Types::WordWithHints;
 
 GameSystem* GameSystem::instance = nullptr;
+GameSystem::ServicesMaker GameSystem::servicesMaker = nullptr;
 
 GameSystem::GameSystem() = default;
 GameSystem::~GameSystem() = default;
@@ -57,12 +55,7 @@ void GameSystem::Initialize() {
     kroStringService->SetReferences(LoadKhmerSpecialChar());
     khmer_characters = LoadKhmerCharacters();
 
-    platform::GameObject::Create("GameShareData")->AddComponent<KRO_SharedGameData>();
-
-    platform::GameObject* parseService = platform::GameObject::Create("ParseService", gameObject());
-    parsingService = parseService->AddComponent<DUXServerParsingService>();
-
-    facebookService = std::make_unique<DUXFacebookService>();
+    if (servicesMaker) servicesMaker(*this);
 
     loadWordResourceData();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The app context: one for the whole run, created on first use and kept across scene changes.
 // It owns the text measure, the Khmer character tables, the current level's word set, the level
-// counters, the English dictionary and the online services.
+// counters, the English dictionary and the game's services (the progress store, the server
+// client, the social service). The services live in the layers above core, so the game makes
+// them: it installs `servicesMaker` before the context is first made (InstallGameServices in
+// scenes/game_services.h) and Instance() runs it while it makes the context.
 
 #include <cstdint>
 #include <map>
@@ -28,7 +31,8 @@ class GameSystem : public platform::Component {
     static GameSystem* instance;
     std::unique_ptr<KRO_StringService> kroStringService;
     std::vector<Velunor::Types::WordWithHints> wordsWithHints;
-    std::unique_ptr<DUXFacebookService> facebookService;
+    // Shared, so that its deleter comes from where it was made: core never sees the type.
+    std::shared_ptr<DUXFacebookService> facebookService;
     DUXServerParsingService* parsingService = nullptr;
     std::vector<std::string> khmer_characters;
     bool backFromGamePlay = false;
@@ -41,6 +45,9 @@ class GameSystem : public platform::Component {
 
     // The live context; the first call creates it (the language must be set before).
     static GameSystem* Instance();
+    // Makes the services of a new context, between its character tables and its dictionary.
+    using ServicesMaker = void (*)(GameSystem& context);
+    static ServicesMaker servicesMaker;
 
     bool IsReachedMax() const { return currentLevel >= maxLevel; }
     std::string GetLevelAsUnicode() const;

@@ -40,7 +40,8 @@ class KRO_SharedGameData : public platform::Component {
 
     // Progress record strings: "best|medals|level".
     std::string GenStringFromData() const;
-    // The readers are static: the server's player records use them without a progress store.
+    // The readers are static and follow progress/records/record_strings.h, the rules the game
+    // server reads its player records by.
     static float GetHighScoreFrom(const std::string& data);
     static float GetMedalFrom(const std::optional<std::string>& data);
     static std::int32_t GetLevelUnlockIndexFrom(const std::string& data);
@@ -54,7 +55,8 @@ class KRO_SharedGameData : public platform::Component {
         const std::string& stringData);
     static std::int32_t CalculateScore(const std::map<std::string, bool>& list);
 
-    // The float text of record strings: up to seven significant digits, "." as separator.
+    // The float text of record strings: up to seven significant digits, "." as separator
+    // (records::FormatFloat).
     static std::string FormatFloat(float value);
 
   private:

@@ -1,6 +1,10 @@
 #include "scenes/menu_scenes.h"
 
+#include "scenes/game_services.h"
+
 void RegisterMenuScenes(platform::Engine& engine) {
+    // The loading scene's language choice makes the app context, with its services.
+    InstallGameServices();
     engine.RegisterScene(LOADING_SCENE, BuildLoadingScene);
     engine.RegisterScene(START_MENU_SCENE_KM, BuildStartMenuScene);
     engine.RegisterScene(START_MENU_SCENE_EN, BuildStartMenuSceneEn);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/text/utf8.h"
-#include "progress/shared_game_data.h"
+#include "progress/records/record_strings.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ bool IsValidRecord(std::string_view data, std::string* why) {
 }
 
 double RecordMedal(const std::string& data) {
-    return KRO_SharedGameData::GetMedalFrom(data);
+    return records::MedalFrom(data);
 }
 double RecordScore(const std::string& data) {
-    return KRO_SharedGameData::GetHighScoreFrom(data);
+    return records::HighScoreFrom(data);
 }

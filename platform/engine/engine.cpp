@@ -5,8 +5,6 @@
 #include <unordered_set>
 
 #include "platform/engine/debug.h"
-#include "platform/store/player_prefs.h"
-#include "platform/ui/event_system.h"
 
 namespace platform {
 namespace {
@@ -44,13 +42,20 @@ double GameTime() {
 
 }  // namespace detail
 
-Engine::Engine() {
+template <typename Hook>
+void Engine::EachService(Hook hook) {
+    for (FrameService* m : modules_) hook(*m);
+    // A copy: a service may remove itself (or add another) while it runs.
+    for (FrameService* s : std::vector<FrameService*>(services_)) hook(*s);
+}
+
+Engine::Engine(std::vector<FrameService*> modules) : modules_(std::move(modules)) {
     if (g_current) {
         std::fprintf(stderr, "velunor: only one engine may run at a time\n");
         std::abort();
     }
     g_current = this;
-    PlayerPrefs::Reload();
+    for (FrameService* m : modules_) m->OnEngineStart();
 }
 
 Engine::~Engine() {
@@ -66,7 +71,8 @@ Engine::~Engine() {
     routines_.clear();
     for (FrameService* s : std::vector<FrameService*>(services_)) s->OnEngineShutdown();
     services_.clear();
-    PlayerPrefs::Save();
+    for (FrameService* m : modules_) m->OnEngineShutdown();
+    modules_.clear();
     g_current = nullptr;
 }
 
@@ -237,10 +243,7 @@ void Engine::DestroyNow(GameObject* object) {
     std::erase_if(components_,
                   [](const Registered& r) { return !r.component || r.component->destroyed_; });
     std::unordered_set<GameObject*> freed(subtree.begin(), subtree.end());
-    for (GameObject* o : subtree) {
-        if (o == pressedButtonObject_) pressedButtonObject_ = nullptr;
-        EventSystem::ForgetObject(o);
-    }
+    for (GameObject* o : subtree) EachService([o](FrameService& s) { s.OnObjectDestroyed(o); });
     // Nothing freed here may stay queued for the end of the frame.
     std::erase_if(destroyQueue_, [&](GameObject* o) { return freed.count(o) > 0; });
 
@@ -397,9 +400,9 @@ void Engine::Step(float unscaledSeconds) {
 
     RunFixedTicks();
     RunStarts();
-    ui::ProcessPointer(*this, pressedButtonObject_);
+    EachService([](FrameService& s) { s.BeforeUpdate(); });
     RunUpdates();
-    for (FrameService* s : std::vector<FrameService*>(services_)) s->OnFrame();
+    EachService([](FrameService& s) { s.OnFrame(); });
     ResumeRoutines(false);
     RunLateUpdates();
     EndOfFrame();
@@ -465,7 +468,7 @@ void Engine::EndOfFrame() {
     ProcessDestroys();
     LoadPending();
     CollectGarbageRoutines();
-    PlayerPrefs::SaveWhenDue();
+    EachService([](FrameService& s) { s.OnEndOfFrame(); });
 }
 
 void Engine::ReportSound(SoundEvent event) {
@@ -482,10 +485,6 @@ void Engine::AddFrameService(FrameService* service) {
 
 void Engine::RemoveFrameService(FrameService* service) {
     std::erase(services_, service);
-}
-
-GameObject* Engine::RaycastUi(Vec2 point) const {
-    return ui::Raycast(*this, point);
 }
 
 // ---- static views ---------------------------------------------------------------------------

@@ -5,13 +5,14 @@
 //   1. time advances (scaled by the time scale); input for the frame is latched;
 //   2. fixed ticks: for every 0.02 s of scaled time, FixedUpdate, then routines waiting for a tick;
 //   3. Start for components that have not started;
-//   4. the UI pointer module turns presses and releases into button clicks;
+//   4. the modules' step before Update (the UI pointer module turns presses and releases into
+//      button clicks);
 //   5. Update;
 //   6. routines waiting for the next frame, for seconds or for a condition; polled services
 //      (HTTP, ad stand-ins) run their frame step before this;
 //   7. LateUpdate (layout);
-//   8. end of frame: destroyed objects go, a requested scene load happens, preferences are
-//      flushed when something changed.
+//   8. end of frame: destroyed objects go, a requested scene load happens, the modules' end of
+//      frame runs (preferences are flushed when something changed).
 // There is one engine at a time; the static helpers (Time, SceneManager, ...) talk to it.
 
 #include <cstdint>
@@ -49,19 +50,33 @@ struct SoundEvent {
     bool loop = false;                         // Play: the source loops its clip
 };
 
-// A service that needs a step every frame on the main thread (HTTP polling, ad stand-ins).
+// What the frame loop calls beside the components, at fixed points of the frame. Two kinds
+// register: polled services (HTTP, the ad stand-ins) come and go with AddFrameService; the
+// platform's modules above the engine (the UI's pointer module, the preference store's flush)
+// are handed to the engine when it is made, so they see its whole life, first and last. The
+// engine knows them only through these calls, which keeps it below the layers they live in.
 class FrameService {
   public:
     virtual ~FrameService() = default;
-    virtual void OnFrame() = 0;
+    // The engine has just been made (modules only: a service added later never hears it).
+    virtual void OnEngineStart() {}
+    // Step 4, before Update: the pointer module turns presses and releases into clicks.
+    virtual void BeforeUpdate() {}
+    // Step 6, after Update and before the routines: polled work.
+    virtual void OnFrame() {}
+    // Step 8, the last thing in a frame (after destroys, a scene load and routine cleanup).
+    virtual void OnEndOfFrame() {}
+    // `object` is about to be freed: nothing may keep pointing at it.
+    virtual void OnObjectDestroyed(GameObject* object) { (void)object; }
     // The engine is going: routines are gone, so whatever the service still runs for them
-    // should stop. The service is no longer registered afterwards.
+    // should stop. Services hear it first, then the modules; none is called afterwards.
     virtual void OnEngineShutdown() {}
 };
 
 class Engine {
   public:
-    Engine();
+    // `modules` outlive the engine; they are called in this order, before the services.
+    explicit Engine(std::vector<FrameService*> modules = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -143,9 +158,6 @@ class Engine {
         Engine& e_;
     };
 
-    // The UI pointer module's hit test: the topmost raycast target under `point`.
-    GameObject* RaycastUi(Vec2 point) const;
-
   private:
     struct RoutineEntry {
         std::uint64_t id = 0;
@@ -166,7 +178,9 @@ class Engine {
     void CollectGarbageRoutines();
     void LoadPending();
     void UnloadSceneObjects();
-    void ProcessPointer();
+    // Calls `hook` on every module, then on every service registered when the call began.
+    template <typename Hook>
+    void EachService(Hook hook);
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     // The registry, in creation order, with the per-frame hooks each entry still needs (hooks::
@@ -178,6 +192,7 @@ class Engine {
     std::vector<Registered> components_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<GameObject*> destroyQueue_;
+    std::vector<FrameService*> modules_;
     std::vector<FrameService*> services_;
     std::map<std::string, SceneBuilder> sceneBuilders_;
     std::vector<std::string> sceneOrder_;
@@ -205,7 +220,6 @@ class Engine {
     bool shuttingDown_ = false;
 
     InputSystem input_;
-    GameObject* pressedButtonObject_ = nullptr;
     std::vector<SoundEvent> sounds_;
 };
 

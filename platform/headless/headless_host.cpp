@@ -8,7 +8,7 @@
 namespace platform {
 
 HeadlessHost::HeadlessHost(float frameSeconds)
-    : frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f) {}
+    : engine_(modules_.List()), frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f) {}
 
 void HeadlessHost::Step() {
     if (driver_)
@@ -45,7 +45,7 @@ bool HeadlessHost::Tap(GameObject* object) {
     if (!object || !object->activeInHierarchy() || object->isDestroyed()) return false;
     Vec3 c = object->position();
     Vec2 point{c.x, c.y};
-    GameObject* hit = engine_.RaycastUi(point);
+    GameObject* hit = ui::Raycast(engine_, point);
     bool reaches = false;
     for (GameObject* o = hit; o; o = o->parent())
         if (o == object) reaches = true;

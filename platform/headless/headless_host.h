@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/headless/platform_modules.h"
 
 namespace platform {
 
@@ -48,6 +49,7 @@ class HeadlessHost {
     std::vector<std::string> OneShotClips() const;
 
   private:
+    PlatformModules modules_;  // made before the engine and gone after it
     Engine engine_;
     float frameSeconds_;
     FrameDriver driver_;

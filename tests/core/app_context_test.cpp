@@ -12,6 +12,7 @@
 #include "online/server_parsing_service.h"
 #include "platform/headless/headless_host.h"
 #include "platform/store/file_io.h"
+#include "scenes/game_services.h"
 #include "test_support.h"
 
 using namespace platform;
@@ -62,6 +63,7 @@ class AppContextTest : public ::testing::Test {
 TEST_F(AppContextTest, OneContextForTheRunWithItsServices) {
     HeadlessHost host;
     host.engine().RegisterScene("Other", [](Scene&) {});
+    InstallGameServices();  // as every run of the game does before it first asks
     GameSystem* first = GameSystem::Instance();
     host.engine().LoadSceneNow("Other");
     EXPECT_EQ(GameSystem::Instance(), first);

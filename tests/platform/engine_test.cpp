@@ -314,6 +314,54 @@ TEST_F(EngineTest, FixedTicksFollowScaledTime) {
     EXPECT_EQ(Time::TimeScale(), 1) << "the time scale stays within 0…1";
 }
 
+// Hears every call of the frame loop's hooks, as "name.Hook".
+class Hearer : public FrameService {
+  public:
+    explicit Hearer(std::string n) : id(std::move(n)) {}
+    std::string id;
+    void OnEngineStart() override { g_calls.push_back(id + ".Start"); }
+    void BeforeUpdate() override { g_calls.push_back(id + ".BeforeUpdate"); }
+    void OnFrame() override { g_calls.push_back(id + ".Frame"); }
+    void OnEndOfFrame() override { g_calls.push_back(id + ".EndOfFrame"); }
+    void OnObjectDestroyed(GameObject* object) override {
+        g_calls.push_back(id + ".Destroyed " + object->name());
+    }
+    void OnEngineShutdown() override { g_calls.push_back(id + ".Shutdown"); }
+};
+
+class UpdateRecorder : public Component {
+  public:
+    void Update() override { g_calls.push_back("Update"); }
+};
+
+TEST_F(EngineTest, ModulesSeeTheWholeLifeAndStopAfterTheServices) {
+    Hearer first("m1"), second("m2"), service("s");
+    {
+        Engine engine({&first, &second});
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"m1.Start", "m2.Start"}));
+        engine.AddFrameService(&service);
+        GameObject::Create("Kept")->AddComponent<UpdateRecorder>();
+        g_calls.clear();
+        engine.Step(0.01f);
+        EXPECT_EQ(g_calls,
+                  (std::vector<std::string>{"m1.BeforeUpdate", "m2.BeforeUpdate", "s.BeforeUpdate",
+                                            "Update", "m1.Frame", "m2.Frame", "s.Frame",
+                                            "m1.EndOfFrame", "m2.EndOfFrame", "s.EndOfFrame"}));
+        GameObject* gone = GameObject::Create("Gone");
+        GameObject::Create("Child", gone);
+        GameObject::Destroy(gone);
+        g_calls.clear();
+        engine.Step(0.01f);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "m1.Destroyed Child"), 1);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "s.Destroyed Gone"), 1);
+        g_calls.clear();
+    }
+    // Objects still there go while every hook still hears it; the services stop first.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"m1.Destroyed Kept", "m2.Destroyed Kept",
+                                                 "s.Destroyed Kept", "s.Shutdown", "m1.Shutdown",
+                                                 "m2.Shutdown"}));
+}
+
 TEST(EventTest, TokensRemoveTheirHandlerOnly) {
     Event<int> e;
     std::vector<int> got;

@@ -15,6 +15,7 @@
 #include "platform/store/player_prefs.h"
 #include "progress/save_load.h"
 #include "progress/shared_game_data.h"
+#include "scenes/game_services.h"
 #include "test_support.h"
 
 using namespace platform;
@@ -26,6 +27,7 @@ class SharedGameDataTest : public ::testing::Test {
     static KRO_SharedGameData* Start(Locale locale) {
         GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(locale);
+        InstallGameServices();
         GameSystem::Instance();
         KRO_SharedGameData::sharedGameData->InitLocalData();
         return KRO_SharedGameData::sharedGameData;

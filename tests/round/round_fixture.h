@@ -26,6 +26,7 @@
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "scenes/game_scene.h"
+#include "scenes/game_services.h"
 #include "test_support.h"
 
 namespace round_testing {
@@ -79,6 +80,7 @@ class RoundTest : public ::testing::Test {
         platform::Random::InitState(setup.seed);
         platform::GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(setup.khmer ? Locale::KM : Locale::EN);
+        InstallGameServices();
         GameSystem* context = GameSystem::Instance();
         context->wordsWithHints.clear();
         for (const std::string& w : setup.words)

@@ -14,6 +14,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/grid_layout.h"
 #include "round/vln_words.h"
+#include "scenes/game_services.h"
 
 using namespace platform;
 using round_testing::RoundSetup;
@@ -34,6 +35,7 @@ class GameSceneTest : public RoundTest {
         host = std::make_unique<HeadlessHost>();
         GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(khmer ? Locale::KM : Locale::EN);
+        InstallGameServices();
         GameSystem::Instance()->wordsWithHints = {{"kmn", "", nullptr}};
         RegisterGameScenes(host->engine());
         ASSERT_TRUE(host->engine().LoadSceneNow(khmer ? GAME_SCENE_KM : GAME_SCENE_EN));

@@ -12,6 +12,7 @@
 #include "platform/store/player_prefs.h"
 #include "platform/ui/audio.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
@@ -249,7 +250,7 @@ TEST_F(MenusFlowTest, SwipingTheMapShowsTheNextChapter) {
 
     auto& input = host.engine().input();
     // The swipe begins on level 9's button, which travels under the finger: no click.
-    ASSERT_EQ(host.engine().RaycastUi({300, 0})->name(), "Level9");
+    ASSERT_EQ(platform::ui::Raycast(host.engine(), {300, 0})->name(), "Level9");
     input.QueuePointerDown({300, 0});
     host.RunFrames(1);
     for (float x = 250; x >= -100; x -= 50) {

@@ -15,6 +15,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/headless/headless_host.h"
 #include "progress/shared_game_data.h"
+#include "scenes/game_services.h"
 
 namespace menu_tests {
 
@@ -24,6 +25,7 @@ inline GameSystem* StartContext(Locale locale) {
     KRO_Locale::Set(locale);
     if (locale == Locale::KM)
         platform::GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+    InstallGameServices();
     GameSystem* context = GameSystem::Instance();
     KRO_SharedGameData::sharedGameData->InitLocalData();
     context->currentLevel = KRO_SharedGameData::sharedGameData->levelUnlockIndex;
