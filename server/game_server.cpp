@@ -15,6 +15,7 @@
 #include "platform/image/image_codec.h"
 #include "server/identicon.h"
 #include "server/record_rules.h"
+#include "server/web_folder.h"
 
 using Json = nlohmann::json;
 
@@ -88,6 +89,31 @@ struct GameServer::Impl {
         });
         http.Get(R"(/graph/(.+)/picture)",
                  [](const httplib::Request& req, httplib::Response& res) { Picture(req, res); });
+        if (options.web) {
+            const auto web = options.web;
+            http.Get(R"(/play(/[\s\S]*)?)",
+                     [web](const httplib::Request& req, httplib::Response& res) {
+                         web->Answer(req, res);
+                     });
+            // Other methods are refused before any body is read. Ranges are dropped: httplib
+            // miscounts one that lies past the end of a streamed reply, and the web build's
+            // files are fetched whole anyway (a server may always answer a range with all).
+            http.set_pre_routing_handler(
+                [web](const httplib::Request& req, httplib::Response& res) {
+                    const bool play = req.path == "/play" || req.path.rfind("/play/", 0) == 0;
+                    if (!play) return httplib::Server::HandlerResponse::Unhandled;
+                    const_cast<httplib::Request&>(req).ranges.clear();
+                    if (req.method == "GET" || req.method == "HEAD")
+                        return httplib::Server::HandlerResponse::Unhandled;
+                    web->Answer(req, res);
+                    return httplib::Server::HandlerResponse::Handled;
+                });
+        }
+        // httplib gives every reply without a body "Content-Length: 0"; on a 304 that would
+        // claim the cached copy is empty.
+        http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+            if (res.status == 304) res.headers.erase("Content-Length");
+        });
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (res.body.empty())
                 Refuse(res, res.status, res.status == 404 ? "no such path" : "refused");

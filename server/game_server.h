@@ -14,6 +14,8 @@
 //   {"code":200,"rank":N,…} GET  /graph/<id>/picture?type=small|normal|large[&format=jpeg]   -> a
 //   PNG (or JPEG) identicon
 //
+// With options.web, "/play/…" serves the game's web build (see web_folder.h).
+//
 // Bad input is answered with 400 and {"code":400,"message":why}; an unknown player with 404.
 
 #include <cstddef>
@@ -22,9 +24,12 @@
 
 #include "server/player_store.h"
 
+class WebFolder;
+
 struct GameServerOptions {
-    std::size_t maxPlayers = 100;  // the longest player list the server sends
-    int threads = 64;              // connections served at once
+    std::size_t maxPlayers = 100;          // the longest player list the server sends
+    int threads = 64;                      // connections served at once
+    std::shared_ptr<const WebFolder> web;  // the game's web build, at /play/; none: no /play/
 };
 
 class GameServer {

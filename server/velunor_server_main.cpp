@@ -1,6 +1,7 @@
 // velunor-server: the reference game server.
 //
 //   velunor-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://…] [--max-players N]
+//                  [--web DIR]
 //   velunor-server seed N [--db …]
 //
 // It listens on loopback unless told otherwise and stops cleanly on SIGTERM or SIGINT.
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "server/game_server.h"
 #include "server/player_store.h"
 #include "server/seed.h"
+#include "server/web_folder.h"
 
 namespace {
 
@@ -41,11 +44,12 @@ std::string DefaultDb() {
 void Usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: velunor-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] "
-                 "[--max-players N]\n"
+                 "[--max-players N] [--web DIR]\n"
                  "       velunor-server seed N [--db ...]\n"
                  "  --listen      address to answer on (default %s, loopback only)\n"
                  "  --db          storage (default sqlite: a file in the server's data folder)\n"
                  "  --max-players the longest player list sent (default 100)\n"
+                 "  --web DIR     serves the game's web build in DIR at /play/\n"
                  "  seed N        adds N demo players to the storage and exits\n",
                  DEFAULT_LISTEN);
 }
@@ -63,6 +67,7 @@ bool ParseCount(const std::string& text, long long max, long long& out) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string listen = DEFAULT_LISTEN, db;
+    std::shared_ptr<WebFolder> web;
     long long maxPlayers = 100, seedCount = 0;
     bool seed = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -83,6 +88,13 @@ int main(int argc, char** argv) {
             if (!value(listen)) return 2;
         } else if (a == "--db") {
             if (!value(db)) return 2;
+        } else if (a == "--web") {
+            std::string why;
+            if (!value(v)) return 2;
+            if (!(web = WebFolder::Open(v, &why))) {
+                std::fprintf(stderr, "velunor-server: %s\n", why.c_str());
+                return 2;
+            }
         } else if (a == "--max-players") {
             if (!value(v)) return 2;
             if (!ParseCount(v, 100000, maxPlayers)) {
@@ -137,6 +149,7 @@ int main(int argc, char** argv) {
     }
     GameServerOptions options;
     options.maxPlayers = static_cast<std::size_t>(maxPlayers);
+    options.web = web;
     GameServer server(*store, options);
     int bound = server.Bind(host, port, &error);
     if (bound < 0) {
