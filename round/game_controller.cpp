@@ -22,6 +22,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "progress/shared_game_data.h"
+#include "round/countdown.h"
 #include "round/letter.h"
 #include "round/tile_cutting.h"
 
@@ -42,15 +43,6 @@ constexpr const char* TOAST_NO_NETWORK = "វីដេអូមិនទាន�
 constexpr const char* TOAST_NO_VIDEO = "វីដេអូមិនទាន់រួចរាល់ទេ សូមព្យាយាមនៅពេលក្រោយ";
 constexpr const char* TOAST_REWARDED = "អ្នកទទួលបានរង្វាន់ហើយ";
 constexpr const char* TOAST_VIDEO_FAILED = "សូមអធ្យាស្រ័យមានបញ្ហាមិនប្រក្រតីកើតឡើង។";
-
-// Khmer countdown: the round opens with 5 s per unit of the first word's measured length, and
-// every later word adds 2 s (the board's own time: tiles appearing, free reveals, clearing) and
-// 1 s per unit of its measured length when it appears. Measured with the bot
-// (scripts/difficulty.sh): a player taking a second per tap wins every stage, one taking three
-// loses most of the long ones.
-constexpr float KHMER_SECONDS_PER_LENGTH = 5;
-constexpr float KHMER_WORD_SECONDS = 2;
-constexpr float KHMER_WORD_SECONDS_PER_LENGTH = 1;
 
 constexpr int SWAP_STEPS = 20;
 constexpr float SWAP_SPEED = 10;
@@ -283,9 +275,9 @@ void VLNGameController::Start() {
         longestWordLength = 9;
         if (randomizeList) ShuffleWords(*wordsWithHints);
         const int length = kroStringService->GetLength((*wordsWithHints)[0].word);
-        if (khmer) time = KHMER_SECONDS_PER_LENGTH * static_cast<float>(length);
+        time = countdown::OpeningSeconds(khmer, length, time);
         timeLeft = time;
-        timeBonusPerLevel = std::max(3.0f * static_cast<float>(length), 1.0f);
+        timeBonusPerLevel = countdown::OpeningLevelBonusSeconds(length);
         StartRoutine(UpdateLevel());
     }
 
@@ -341,14 +333,13 @@ platform::Routine VLNGameController::UpdateLevel() {
         const std::string& w = slot.word;
 
         const int length = khmer ? kroStringService->GetLength(w) : CharacterCount(w);
-        timeBonusPerLevel = 3.0f * static_cast<float>(length);
+        timeBonusPerLevel = countdown::LevelBonusSeconds(length);
 
-        // Khmer: the countdown set at start is the first word's budget; every later word brings
-        // a budget of its own, growing with its measured length, when it appears. The bar then
+        // A word that brings time of its own (every later Khmer word) resets the bar: it then
         // measures what is on the clock for this word.
-        if (khmer && index > 0 && !isGameOver) {
-            timeLeft +=
-                KHMER_WORD_SECONDS + KHMER_WORD_SECONDS_PER_LENGTH * static_cast<float>(length);
+        const float arrival = countdown::WordArrivalSeconds(khmer, index, length);
+        if (arrival > 0 && !isGameOver) {
+            timeLeft += arrival;
             time = timeLeft;
         }
 

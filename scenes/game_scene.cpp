@@ -13,6 +13,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/grid_layout.h"
 #include "progress/shared_game_data.h"
+#include "round/countdown.h"
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "round/vln_words.h"
@@ -551,7 +552,7 @@ void BuildRound(const SceneTexts& t) {
     controller->soundVictory = sounds.victory;
     controller->soundIceBreak = sounds.iceBreak;
     if (!t.khmer) {
-        controller->time = ENGLISH_ROUND_SECONDS;
+        controller->time = Velunor::countdown::EnglishRoundSeconds();
         // The definition is on screen for every word without the player asking for it, so it
         // costs no points.
         controller->showHintAtStart = true;

@@ -10,7 +10,3 @@ inline constexpr const char* GAME_SCENE_EN = "CS_Game_En";
 void BuildGameScene(platform::Scene& scene);
 void BuildGameSceneEn(platform::Scene& scene);
 void RegisterGameScenes(platform::Engine& engine);
-
-// The English countdown, in seconds. The Khmer round works its countdown out from the first
-// word, the English one takes this value as it is.
-inline constexpr float ENGLISH_ROUND_SECONDS = 150;

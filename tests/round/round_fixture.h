@@ -23,6 +23,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "progress/shared_game_data.h"
+#include "round/countdown.h"
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "scenes/game_scene.h"

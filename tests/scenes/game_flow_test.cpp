@@ -239,7 +239,7 @@ TEST_F(GameFlowTest, MenuButtonOfTheGameOverScreenOpensTheStartMenu) {
         ASSERT_TRUE(RoundPlayer(*host).TapStart());
         // Nobody touches the tiles: the countdown runs out.
         ASSERT_TRUE(host->RunUntil([] { return Shown("GameOverCanvas/ButtonMenu"); },
-                                   ENGLISH_ROUND_SECONDS + 5));
+                                   Velunor::countdown::EnglishRoundSeconds() + 5));
         EXPECT_FALSE(GameObject::FindIncludingInactive("GameOverCanvas/ButtonNext"));
         ASSERT_TRUE(host->Tap("GameOverCanvas/ButtonMenu"));
         auto opened = SecondsUntil(

@@ -190,7 +190,7 @@ TEST_F(GameSceneTest, StartPanelCoversTheBoardUntilItsButtonIsTapped) {
 
 TEST_F(GameSceneTest, EnglishCountdownIsADesignValueAndKhmerWorksItsOut) {
     Build(false);
-    EXPECT_FLOAT_EQ(round->time, ENGLISH_ROUND_SECONDS);
+    EXPECT_FLOAT_EQ(round->time, Velunor::countdown::EnglishRoundSeconds());
     EXPECT_EQ(round->mainMenuLevelName, "CS_StartMenu_En");
     Build(true);
     EXPECT_EQ(round->mainMenuLevelName, "CS_StartMenu");
