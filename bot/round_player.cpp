@@ -43,7 +43,6 @@ constexpr float CANVAS_HALF_HEIGHT = 960;
 // One swipe drags the level map this far; the strip then snaps to the neighbouring page.
 constexpr float SWIPE_DISTANCE = 400;
 constexpr float SWIPE_STEP = 50;
-constexpr int MAX_SWIPES = 8;
 
 bool IsHintLetter(const GameObject* tile) {
     auto* letter = tile->GetComponent<KRO_Letter>();
@@ -386,7 +385,10 @@ bool GameFlowPlayer::BringIntoView(GameObject* button) {
         return std::fabs(button->position().x) + button->transform().size.x / 2 <=
                CANVAS_HALF_WIDTH;
     };
-    for (int i = 0; i < MAX_SWIPES && !onScreen(); ++i) {
+    // One swipe turns one page. The bound grows with the strip's pages, so that every stage the
+    // level data holds is in reach, with room for swipes that do not turn one.
+    const int maxSwipes = strip ? 2 * static_cast<int>(strip->Children().size()) : 0;
+    for (int i = 0; i < maxSwipes && !onScreen(); ++i) {
         // A page further right comes in when the finger moves left.
         Swipe(button->position().x > 0 ? -SWIPE_DISTANCE : SWIPE_DISTANCE);
         if (snap && !WaitFor([snap] { return !snap->move; }, SCREEN_SECONDS, "the level map"))
