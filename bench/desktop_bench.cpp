@@ -37,7 +37,7 @@
 #include "platform/store/data_folder.h"
 #include "progress/shared_game_data.h"
 #include "round/game_controller.h"
-#include "scenes/game_scene.h"
+#include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/style.h"
 
@@ -173,8 +173,7 @@ void BM_StartupToFirstStartMenuFrame(benchmark::State& state) {
             state.SkipWithError("no offscreen window");
             break;
         }
-        RegisterMenuScenes(host->engine());
-        RegisterGameScenes(host->engine());
+        RegisterAllScenes(host->engine());
         auto t1 = Clock::now();
         double c1 = CpuMs();
         ReadAndParseResources();

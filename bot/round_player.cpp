@@ -17,6 +17,7 @@
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "round/tile_cutting.h"
+#include "scenes/all_scenes.h"
 #include "scenes/game_scene.h"
 #include "scenes/menu_scenes.h"
 #include "screens/level_map.h"
@@ -84,7 +85,7 @@ bool OpenStage(platform::HeadlessHost& host, bool khmer, int level, std::string*
                      " has no words";
         return false;
     }
-    RegisterGameScenes(host.engine());
+    RegisterAllScenes(host.engine());
     if (!host.engine().LoadSceneNow(khmer ? GAME_SCENE_KM : GAME_SCENE_EN)) {
         if (error) *error = "the game scene cannot be opened";
         return false;
@@ -304,8 +305,7 @@ bool GameFlowPlayer::TapButton(const std::string& path) {
 
 bool GameFlowPlayer::StartApp() {
     error_.clear();
-    RegisterMenuScenes(host_.engine());
-    RegisterGameScenes(host_.engine());
+    RegisterAllScenes(host_.engine());
     if (!host_.engine().LoadSceneNow(LOADING_SCENE)) return Fail("the loading scene is missing");
     return true;
 }

@@ -569,8 +569,3 @@ void BuildGameScene(platform::Scene&) {
 void BuildGameSceneEn(platform::Scene&) {
     BuildRound(SceneTexts{});
 }
-
-void RegisterGameScenes(platform::Engine& engine) {
-    engine.RegisterScene(GAME_SCENE_KM, BuildGameScene);
-    engine.RegisterScene(GAME_SCENE_EN, BuildGameSceneEn);
-}

@@ -35,7 +35,7 @@ class GameSceneTest : public RoundTest {
         GameObject::Create("Locale")->AddComponent<KRO_Locale>();
         KRO_Locale::Set(khmer ? Locale::KM : Locale::EN);
         GameSystem::Instance()->wordsWithHints = {{"kmn", "", nullptr}};
-        RegisterGameScenes(host->engine());
+        RegisterAllScenes(host->engine());
         ASSERT_TRUE(host->engine().LoadSceneNow(khmer ? GAME_SCENE_KM : GAME_SCENE_EN));
         round = GameObject::FindWithTag("GameController")->GetComponent<VLNGameController>();
     }

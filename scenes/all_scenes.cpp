@@ -1,7 +1,12 @@
+#include "scenes/all_scenes.h"
+
+#include "scenes/game_scene.h"
 #include "scenes/menu_scenes.h"
 
-void RegisterMenuScenes(platform::Engine& engine) {
+void RegisterAllScenes(platform::Engine& engine) {
     engine.RegisterScene(LOADING_SCENE, BuildLoadingScene);
     engine.RegisterScene(START_MENU_SCENE_KM, BuildStartMenuScene);
     engine.RegisterScene(START_MENU_SCENE_EN, BuildStartMenuSceneEn);
+    engine.RegisterScene(GAME_SCENE_KM, BuildGameScene);
+    engine.RegisterScene(GAME_SCENE_EN, BuildGameSceneEn);
 }
