@@ -12,6 +12,7 @@ constexpr float KHMER_WORD_SECONDS = 2;
 constexpr float KHMER_WORD_SECONDS_PER_LENGTH = 1;
 constexpr float LEVEL_BONUS_SECONDS_PER_LENGTH = 3;
 constexpr float LEAST_OPENING_LEVEL_BONUS = 1;
+constexpr float ICE_FREEZE_SECONDS = 15;
 
 }  // namespace
 
@@ -35,6 +36,10 @@ float LevelBonusSeconds(int length) {
 
 float OpeningLevelBonusSeconds(int firstWordLength) {
     return std::max(LevelBonusSeconds(firstWordLength), LEAST_OPENING_LEVEL_BONUS);
+}
+
+float IceFreezeSeconds() {
+    return ICE_FREEZE_SECONDS;
 }
 
 }  // namespace Velunor::countdown

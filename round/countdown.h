@@ -1,7 +1,8 @@
 #pragma once
 // The round's countdown budgets: what the clock opens a round with, what each word brings when
-// it appears and what a finished round level adds. The round, the game scene and the difficulty
-// table all depend on these numbers, so they live here and nowhere else:
+// it appears, what a finished round level adds and how long an ice booster holds the clock. The
+// round, the game scene and the difficulty table all depend on these numbers, so they live here
+// and nowhere else:
 //
 //   time = countdown::OpeningSeconds(khmer, firstLength, time);
 //   timeLeft += countdown::WordArrivalSeconds(khmer, slot, length);
@@ -33,5 +34,8 @@ float LevelBonusSeconds(int length);
 // The bonus a round starts with, before its first word is laid out: the first word's level
 // bonus, but at least 1 s.
 float OpeningLevelBonusSeconds(int firstWordLength);
+
+// Seconds of running countdown an ice booster holds the clock for.
+float IceFreezeSeconds();
 
 }  // namespace Velunor::countdown

@@ -44,8 +44,9 @@ TEST(CountdownTest, BudgetsByLanguageSlotAndLength) {
     }
 }
 
-TEST(CountdownTest, EnglishStagesHaveTwoAndAHalfMinutesAndTheRoundKeepsTheScenesTime) {
+TEST(CountdownTest, EnglishStagesAndTheIceFreezeHaveFixedTimes) {
     EXPECT_FLOAT_EQ(countdown::EnglishRoundSeconds(), 150);
+    EXPECT_FLOAT_EQ(countdown::IceFreezeSeconds(), 15);
     // A scene that sets another countdown keeps it: the English round never works one out.
     EXPECT_FLOAT_EQ(countdown::OpeningSeconds(false, 7, 10), 10);
 }
