@@ -3,7 +3,7 @@
 #ifdef VELUNOR_HAS_DESKTOP
 #include "app/game_window.h"
 #include "platform/desktop/desktop_host.h"
-#include "scenes/game_scene.h"
+#include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/style.h"
 
@@ -35,8 +35,7 @@ bool WindowAvailable(std::string* why) {
 int RunWindowGame(const WindowOptions& options) {
     platform::DesktopHost window(Desktop(options, true));
     if (!window.ok()) return WINDOW_DID_NOT_OPEN;
-    RegisterMenuScenes(window.engine());
-    RegisterGameScenes(window.engine());
+    RegisterAllScenes(window.engine());
     window.engine().LoadSceneNow(LOADING_SCENE);
     window.Run();
     return 0;

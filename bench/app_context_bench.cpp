@@ -20,6 +20,7 @@
 #include "platform/store/resources.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/event_system.h"
+#include "scenes/all_scenes.h"
 #include "scenes/game_services.h"
 #include "scenes/menu_scenes.h"
 
@@ -162,7 +163,7 @@ void BM_ArrowPressOnTheLevelMap(benchmark::State& state) {
     platform::SetPersistentDataPath(folder.string());
     {
         platform::HeadlessHost host;
-        RegisterMenuScenes(host.engine());
+        RegisterAllScenes(host.engine());
         host.engine().LoadSceneNow(LOADING_SCENE);
         bool ready =
             host.RunUntil([] { return platform::GameObject::Find("LanguagePanel/KhmerButton"); },

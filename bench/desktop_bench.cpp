@@ -37,6 +37,7 @@
 #include "platform/store/data_folder.h"
 #include "progress/shared_game_data.h"
 #include "round/game_controller.h"
+#include "scenes/all_scenes.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_services.h"
 #include "scenes/menu_scenes.h"
@@ -175,8 +176,7 @@ void BM_StartupToFirstStartMenuFrame(benchmark::State& state) {
             state.SkipWithError("no offscreen window");
             break;
         }
-        RegisterMenuScenes(host->engine());
-        RegisterGameScenes(host->engine());
+        RegisterAllScenes(host->engine());
         auto t1 = Clock::now();
         double c1 = CpuMs();
         ReadAndParseResources();

@@ -17,6 +17,7 @@
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "round/tile_cutting.h"
+#include "scenes/all_scenes.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_services.h"
 #include "scenes/menu_scenes.h"
@@ -44,7 +45,6 @@ constexpr float CANVAS_HALF_HEIGHT = 960;
 // One swipe drags the level map this far; the strip then snaps to the neighbouring page.
 constexpr float SWIPE_DISTANCE = 400;
 constexpr float SWIPE_STEP = 50;
-constexpr int MAX_SWIPES = 8;
 
 bool IsHintLetter(const GameObject* tile) {
     auto* letter = tile->GetComponent<KRO_Letter>();
@@ -87,7 +87,7 @@ bool OpenStage(platform::HeadlessHost& host, bool khmer, int level, std::string*
                      " has no words";
         return false;
     }
-    RegisterGameScenes(host.engine());
+    RegisterAllScenes(host.engine());
     if (!host.engine().LoadSceneNow(khmer ? GAME_SCENE_KM : GAME_SCENE_EN)) {
         if (error) *error = "the game scene cannot be opened";
         return false;
@@ -307,8 +307,7 @@ bool GameFlowPlayer::TapButton(const std::string& path) {
 
 bool GameFlowPlayer::StartApp() {
     error_.clear();
-    RegisterMenuScenes(host_.engine());
-    RegisterGameScenes(host_.engine());
+    RegisterAllScenes(host_.engine());
     if (!host_.engine().LoadSceneNow(LOADING_SCENE)) return Fail("the loading scene is missing");
     return true;
 }
@@ -388,7 +387,10 @@ bool GameFlowPlayer::BringIntoView(GameObject* button) {
         return std::fabs(button->position().x) + button->transform().size.x / 2 <=
                CANVAS_HALF_WIDTH;
     };
-    for (int i = 0; i < MAX_SWIPES && !onScreen(); ++i) {
+    // One swipe turns one page. The bound grows with the strip's pages, so that every stage the
+    // level data holds is in reach, with room for swipes that do not turn one.
+    const int maxSwipes = strip ? 2 * static_cast<int>(strip->Children().size()) : 0;
+    for (int i = 0; i < maxSwipes && !onScreen(); ++i) {
         // A page further right comes in when the finger moves left.
         Swipe(button->position().x > 0 ? -SWIPE_DISTANCE : SWIPE_DISTANCE);
         if (snap && !WaitFor([snap] { return !snap->move; }, SCREEN_SECONDS, "the level map"))

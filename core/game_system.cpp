@@ -78,8 +78,12 @@ void GameSystem::loadWordResourceData() {
             dictionaryWordResource = std::move(*parsed);
         }
     }
+    // Every English stage takes ten entries; the Khmer stages are the level data's, up to its
+    // last level number (without level data, as in a round opened on its own, the default stays).
     if (!KRO_Locale::IsKm())
         maxLevel = static_cast<std::int32_t>(dictionaryWordResource.size() / 10);
+    else if (KRO_LevelDataShared::Ins)
+        maxLevel = KRO_LevelDataShared::Ins->LastLevel();
 }
 
 std::string GameSystem::GetLevelAsUnicode() const {

@@ -1,5 +1,7 @@
 #include "core/words.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/debug.h"
@@ -113,6 +115,12 @@ void KRO_LevelDataShared::Awake() {
 
 void KRO_LevelDataShared::OnDestroy() {
     if (Ins == this) Ins = nullptr;
+}
+
+std::int32_t KRO_LevelDataShared::LastLevel() const {
+    std::int32_t last = 0;
+    for (const KRO_LevelData& level : levels) last = std::max(last, level.level);
+    return last;
 }
 
 void KRO_LevelDataShared::LoadData() {

@@ -58,6 +58,10 @@ class KRO_LevelDataShared : public platform::Component {
     static KRO_LevelDataShared* Ins;
     std::vector<KRO_LevelData> levels;
 
+    // The number of the last Khmer stage: the highest level number in the data (0 when it
+    // holds no level). The level map offers a button for every stage up to it.
+    std::int32_t LastLevel() const;
+
     void Awake() override;
     void OnDestroy() override;
 

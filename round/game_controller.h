@@ -6,6 +6,11 @@
 //
 // The round level (`currentLevel`, from 1 in every round) is not the stage chosen on the map
 // (`GameSystem::currentLevel`).
+//
+// One class in several files, by job: game_controller.cpp (start-up, taps and swaps, the word
+// check and progression, the countdown and pause, help), round_scene_refs.cpp (the scene
+// elements found at start), word_layout.cpp (laying out each word), game_controller_videos.cpp
+// (the rewarded-video offers). The countdown's budgets are in countdown.h.
 
 #include <cstdint>
 #include <functional>
@@ -143,18 +148,36 @@ class VLNGameController : public platform::Component {
     void Start() override;
     void Update() override;
 
-    // Seconds an ice booster freezes the countdown for.
-    static constexpr float ICE_FREEZE_SECONDS = 15;
     // Text colour of a tile put in place by a reveal.
     static constexpr float REVEALED_GREEN = 234.0f / 255.0f;
 
   private:
+    void StartFirstWord();
     void Restart();
     void MainMenu();
+
+    // Scene elements, found at start; false when the scene lacks what the round needs.
+    void BindHelpButtons();
+    bool FindSceneElements();
+    void FindTopBar();
+    bool FindBoard();
+    void FindTimer();
+    void ShowMedalCount();
+    void FindHints();
+    bool FindSoundSource();
 
     // Word layout.
     platform::Routine UpdateLevel();
     void ShuffleWords(std::vector<Types::WordWithHints>& words);
+    void LayOutWord(Types::WordWithHints slot);
+    void TakeWordTime(int length);
+    void MakeTiles(const std::string& word, bool khmer);
+    void ShowSlotHints(const Types::WordWithHints& slot);
+    void MixTiles();
+    void StartFreeReveals();
+    void EnableTiles();
+    void SolveSinglePieceWord();
+    void FinishWordList();
 
     // Taps and swaps.
     platform::Routine SwapLetters(platform::GameObject* firstLetter, platform::Vec3 firstTarget,
@@ -187,6 +210,7 @@ class VLNGameController : public platform::Component {
     void ShowVideoCanvasForIceTimerBooster();
     void ShowVideoCanvasForHandBooster();
     void OpenVideoPanel(platform::GameObject* panel);
+    void CloseVideoPanel(platform::GameObject* panel);
     void CheckVideoReady();
     void OnGiveRewarded();
     void OnVideoFailed();

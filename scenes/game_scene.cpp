@@ -13,6 +13,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/grid_layout.h"
 #include "progress/shared_game_data.h"
+#include "round/countdown.h"
 #include "round/game_controller.h"
 #include "round/letter.h"
 #include "round/vln_words.h"
@@ -303,33 +304,49 @@ GameObject* LoaderButton(const std::string& name, GameObject* panel, Vec3 at, Ve
     return o;
 }
 
-void BuildRound(const SceneTexts& t) {
-    const RoundSounds& sounds = GetRoundSounds();
+// ---- the round's parts --------------------------------------------------------------------------
 
-    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+// What the round is handed once the scene is built.
+struct RoundParts {
+    GameObject* starBurst = nullptr;
+    GameObject* gift = nullptr;
+    GameObject* iceEffect = nullptr;
+    GameObject* startCanvas = nullptr;
+    GameObject* pauseCanvas = nullptr;
+    GameObject* gameOverCanvas = nullptr;
+    GameObject* victoryCanvas = nullptr;
+    GameObject* iceOffer = nullptr;
+    GameObject* handOffer = nullptr;
+    GameObject* giftOffer = nullptr;
+};
 
+// The object whose audio source plays every sound of the round.
+GameObject* BuildSoundSource() {
     GameObject* sound = GameObject::Create("Sound");
     sound->SetTag("Sound");
     sound->AddComponent<platform::AudioSource>();
+    return sound;
+}
 
-#ifdef VELUNOR_HAS_AD_SETUP
-    BuildAdManagerObject();
-#endif
-
+VLNGameController* BuildController() {
     GameObject* controllerObject = GameObject::Create("GameController");
     controllerObject->SetTag("GameController");
     auto* controller = controllerObject->AddComponent<VLNGameController>();
     // The word source copies the context's set whenever its own list is not empty.
     controllerObject->AddComponent<Velunor::VLNWords>()->words = {"stage"};
+    return controller;
+}
 
-    GameObject* canvas = Node("Canvas", nullptr, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
-    AddImage(canvas, BACKGROUND, platform::Image::Shape::Rect, false);
-
-    // Behind the board.
+// Behind the board.
+GameObject* BuildStarBurst(GameObject* canvas) {
     GameObject* starBurst = Node("StarBurst", canvas, {0, 140, 0}, {980, 980});
     AddImage(starBurst, style::BACKGROUND_GLOW, platform::Image::Shape::Star, false);
+    return starBurst;
+}
 
-    // Top bar: stage, word number, medals, pause.
+// Stage, word number, medals, pause.
+void BuildTopBar(GameObject* canvas, const SceneTexts& t, VLNGameController* controller,
+                 GameObject* sound) {
     LabelNode("LevelText", canvas, {-390, 860, 0}, {280, 140}, t.levelPrefix, 44, t.uiFont);
     GameObject* scoreText =
         LabelNode("ScoreText", canvas, {0, 860, 0}, {240, 140}, "1", 72, platform::FontRole::Ui);
@@ -345,8 +362,10 @@ void BuildRound(const SceneTexts& t) {
                                        if (!controller->isGameOver) controller->Pause(true);
                                    });
     menus::AddClickSound(pause, sound);
+}
 
-    // Countdown.
+// The countdown's ring and number, the ice cover over them and the bonus a round level adds.
+void BuildCountdown(GameObject* canvas, const SceneTexts& t) {
     GameObject* timer = Node("TimerIcon", canvas, {0, 620, 0}, {250, 250});
     AddImage(timer, CARD, platform::Image::Shape::Circle, false);
     AddClip(timer->AddComponent<platform::Animation>(), "TimerShake", 0.5f,
@@ -361,22 +380,21 @@ void BuildRound(const SceneTexts& t) {
                   t.khmer ? platform::FontRole::UnicodeKhmer : platform::FontRole::Ui, ACCENT);
     AddClip(bonus->AddComponent<platform::Animation>(), "BonusPop", 0.8f,
             platform::AnimationClip::Tween::Pop);
+}
 
-    // The gift offer sits next to the countdown, where the player looks.
+// The gift offer sits next to the countdown, where the player looks.
+GameObject* BuildGiftButton(GameObject* canvas, VLNGameController* controller, GameObject* sound) {
     GameObject* gift = IconButton("ButtonGift", canvas, {330, 560, 0}, 150, style::icon::GIFT, "",
                                   platform::FontRole::Ui, ACCENT,
                                   [controller] { controller->ShowVideoCanvasForGift(); });
     menus::AddClickSound(gift, sound);
     gift->SetActive(false);
+    return gift;
+}
 
-    // The board.
-    GameObject* grid = Node("LettersGrid", canvas, {0, 140, 0},
-                            {GRID_COLUMNS * CELL + (GRID_COLUMNS - 1) * CELL_SPACING, 520});
-    auto* layout = grid->AddComponent<platform::GridLayout>();
-    layout->columns = GRID_COLUMNS;
-    layout->cellSize = {CELL, CELL};
-    layout->spacing = {CELL_SPACING, CELL_SPACING};
-
+// The tile every tile of the board is cloned from: its edge, its raised face, its clips and its
+// text, and the hand a reveal shows on it.
+void BuildTileTemplate(GameObject* grid, const SceneTexts& t, VLNGameController* controller) {
     GameObject* letter = Node("Letter", grid, {0, 0, 0}, {CELL, CELL});
     AddImage(letter, TILE, platform::Image::Shape::RoundedRect);
     // Raised: the tile's own image is its edge, the face sits a little above it.
@@ -402,41 +420,60 @@ void BuildRound(const SceneTexts& t) {
     GameObject* hand = Node("Hand", letter, {45, -45, 0}, {70, 70});
     tileLetter->imageHand = AddImage(hand, {1, 1, 1, 1}, platform::Image::Shape::Circle, false);
     hand->SetActive(false);
+}
+
+// The grid of tiles with its tile template, and the keyboard's cursor over it.
+void BuildBoard(GameObject* canvas, const SceneTexts& t, VLNGameController* controller) {
+    GameObject* grid = Node("LettersGrid", canvas, {0, 140, 0},
+                            {GRID_COLUMNS * CELL + (GRID_COLUMNS - 1) * CELL_SPACING, 520});
+    auto* layout = grid->AddComponent<platform::GridLayout>();
+    layout->columns = GRID_COLUMNS;
+    layout->cellSize = {CELL, CELL};
+    layout->spacing = {CELL_SPACING, CELL_SPACING};
+    BuildTileTemplate(grid, t, controller);
 
     GameObject* cursor = Node("Cursor", canvas, {0, 140, 0}, {CELL + 24, CELL + 24});
     AddImage(cursor, ACCENT, platform::Image::Shape::Ring, false);
+}
 
-    // Hints: the English game shows each word's definition; no Khmer word carries a text hint.
+// The English game shows each word's definition; no Khmer word carries a text hint.
+void BuildHints(GameObject* canvas, const SceneTexts& t) {
     if (!t.khmer)
         LabelNode("TextHint", canvas, {0, -330, 0}, {1000, 220}, "", 46, platform::FontRole::Ui);
     GameObject* imageHint = Node("ImageHint", canvas, {0, -330, 0}, {420, 300});
     AddImage(imageHint, {1, 1, 1, 1}, platform::Image::Shape::RoundedRect, false);
+}
 
-    // Help buttons along the bottom.
+// A booster button's badge with the count of that booster left.
+void BoosterCountBadge(GameObject* button, bool hand) {
+    GameObject* badge = Node("CountBadge", button, {85, 85, 0}, {76, 76});
+    AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
+    LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36, platform::FontRole::Ui,
+              style::TextOn(ACCENT))
+        ->AddComponent<BoosterCountLabel>()
+        ->hand = hand;
+}
+
+// The boosters and the hints along the bottom; the round binds their clicks by name.
+void BuildHelpButtons(GameObject* canvas, const SceneTexts& t) {
     const float row = -700;
     const float step = t.khmer ? 300 : 260;
     const float left = t.khmer ? -step : -1.5f * step;
-    auto countBadge = [](GameObject* button, bool hand) {
-        GameObject* badge = Node("CountBadge", button, {85, 85, 0}, {76, 76});
-        AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
-        LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36, platform::FontRole::Ui,
-                  style::TextOn(ACCENT))
-            ->AddComponent<BoosterCountLabel>()
-            ->hand = hand;
-    };
     GameObject* joker = IconButton("ButtonJoker", canvas, {left, row, 0}, 220, style::icon::HAND,
                                    t.handCaption, t.uiFont, BUTTON, nullptr);
-    countBadge(joker, true);
+    BoosterCountBadge(joker, true);
     GameObject* freeze = IconButton("ButtonPauseTimer", canvas, {left + step, row, 0}, 220,
                                     style::icon::ICE, t.iceCaption, t.uiFont, BUTTON, nullptr);
-    countBadge(freeze, false);
+    BoosterCountBadge(freeze, false);
     IconButton("ButtonHint", canvas, {left + 2 * step, row, 0}, 220, style::icon::HINT, t.hint,
                t.uiFont, BUTTON, nullptr);
     if (!t.khmer)
         IconButton("ButtonAnswer", canvas, {left + 3 * step, row, 0}, 220, style::icon::ANSWER,
                    t.answer, t.uiFont, BUTTON, nullptr);
+}
 
-    // The ice effect, cloned where the countdown is when a freeze ends.
+// The ice effect, cloned where the countdown is when a freeze ends.
+GameObject* BuildIceEffect(GameObject* canvas) {
     GameObject* iceEffect = Node("IceExplosion", canvas, {0, 620, 0}, {420, 420});
     AddImage(iceEffect, ICE, platform::Image::Shape::Star, false);
     auto* burst = iceEffect->AddComponent<platform::Animation>();
@@ -444,11 +481,20 @@ void BuildRound(const SceneTexts& t) {
     burst->playOnEnable = "IceBurst";
     iceEffect->AddComponent<TimedRemoval>()->seconds = ICE_EFFECT_SECONDS;
     iceEffect->SetActive(false);
+    return iceEffect;
+}
 
-    // Panels, drawn over everything.
-    const std::string menuScene = t.khmer ? START_MENU_SCENE_KM : START_MENU_SCENE_EN;
-    const Vec2 panelButton{300, 150};
+// ---- the panels, drawn over everything
+// ------------------------------------------------------------
 
+const Vec2 PANEL_BUTTON{300, 150};
+
+std::string MenuScene(const SceneTexts& t) {
+    return t.khmer ? START_MENU_SCENE_KM : START_MENU_SCENE_EN;
+}
+
+GameObject* BuildStartPanel(GameObject* canvas, const SceneTexts& t, VLNGameController* controller,
+                            GameObject* sound) {
     GameObject* startCanvas = Panel("StartCanvas", canvas, true);
     PanelCard(startCanvas, 50, 700);
     LabelNode("Title", startCanvas, {0, 200, 0}, {900, 200}, t.start, 64, t.uiFont);
@@ -458,48 +504,58 @@ void BuildRound(const SceneTexts& t) {
                                        controller->Unpause();
                                    });
     menus::AddClickSound(start, sound);
+    return startCanvas;
+}
 
+GameObject* BuildPauseMenu(GameObject* canvas, const SceneTexts& t, VLNGameController* controller,
+                           GameObject* sound) {
     GameObject* pauseCanvas = Panel("PauseCanvas", canvas, false);
     PanelCard(pauseCanvas, -40, 820);
     LabelNode("Title", pauseCanvas, {0, 200, 0}, {900, 200}, t.paused, 72, t.uiFont);
     GameObject* resume = ButtonNode("ButtonResume", pauseCanvas, {0, -100, 0}, {420, 160}, t.resume,
                                     t.uiFont, ACCENT, [controller] { controller->Unpause(); });
     menus::AddClickSound(resume, sound);
-    LoaderButton("ButtonReplay", pauseCanvas, {-170, -330, 0}, panelButton, t.replay, t.uiFont,
+    LoaderButton("ButtonReplay", pauseCanvas, {-170, -330, 0}, PANEL_BUTTON, t.replay, t.uiFont,
                  BUTTON, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
-    LoaderButton("ButtonMenu", pauseCanvas, {170, -330, 0}, panelButton, t.menu, t.uiFont,
-                 BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
+    LoaderButton("ButtonMenu", pauseCanvas, {170, -330, 0}, PANEL_BUTTON, t.menu, t.uiFont,
+                 BUTTON_CLOSE, sound, MenuScene(t), &Velunor::VLNLoadLevel::LoadLevel);
     // Enter on the pause menu resumes (the round's own keys sleep with its object).
     pauseCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = resume;
+    return pauseCanvas;
+}
 
+GameObject* BuildGameOverScreen(GameObject* canvas, const SceneTexts& t, GameObject* sound) {
     GameObject* gameOverCanvas = Panel("GameOverCanvas", canvas, false);
     PanelCard(gameOverCanvas, -40, 940);
     LabelNode("Title", gameOverCanvas, {0, 300, 0}, {900, 200}, t.gameOver, 80, t.uiFont);
     GameObject* scoreTexts = Node("ScoreTexts", gameOverCanvas, {0, 60, 0}, {900, 200});
     LabelNode("TextScore", scoreTexts, {0, 0, 0}, {900, 200}, t.gameOverScore, 64, t.wordFont,
               ACCENT);
-    LoaderButton("ButtonMenu", gameOverCanvas, {-200, -180, 0}, panelButton, t.menu, t.uiFont,
-                 BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
+    LoaderButton("ButtonMenu", gameOverCanvas, {-200, -180, 0}, PANEL_BUTTON, t.menu, t.uiFont,
+                 BUTTON_CLOSE, sound, MenuScene(t), &Velunor::VLNLoadLevel::LoadLevel);
     GameObject* gameOverReplay =
-        LoaderButton("ButtonReplay", gameOverCanvas, {200, -180, 0}, panelButton, t.replay,
+        LoaderButton("ButtonReplay", gameOverCanvas, {200, -180, 0}, PANEL_BUTTON, t.replay,
                      t.uiFont, ACCENT, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
     LabelNode("Keys", gameOverCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36, t.uiFont);
     // The selection sits where the round's confirm key acts anyway: on "play again".
     gameOverCanvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = gameOverReplay;
+    return gameOverCanvas;
+}
 
+GameObject* BuildVictoryScreen(GameObject* canvas, const SceneTexts& t, GameObject* sound) {
     GameObject* victoryCanvas = Panel("VictoryCanvas", canvas, false);
     PanelCard(victoryCanvas, -40, 940);
     LabelNode("Title", victoryCanvas, {0, 300, 0}, {900, 200}, t.victory, 80, t.uiFont);
     LabelNode("TextScore", victoryCanvas, {0, 60, 0}, {1000, 200}, "", t.khmer ? 60 : 44,
               t.wordFont, ACCENT);
     GameObject* victoryMenu =
-        LoaderButton("ButtonMenu", victoryCanvas, {-340, -180, 0}, panelButton, t.menu, t.uiFont,
-                     BUTTON_CLOSE, sound, menuScene, &Velunor::VLNLoadLevel::LoadLevel);
+        LoaderButton("ButtonMenu", victoryCanvas, {-340, -180, 0}, PANEL_BUTTON, t.menu, t.uiFont,
+                     BUTTON_CLOSE, sound, MenuScene(t), &Velunor::VLNLoadLevel::LoadLevel);
     GameObject* victoryReplay =
-        LoaderButton("ButtonReplay", victoryCanvas, {0, -180, 0}, panelButton, t.replay, t.uiFont,
+        LoaderButton("ButtonReplay", victoryCanvas, {0, -180, 0}, PANEL_BUTTON, t.replay, t.uiFont,
                      BUTTON, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
     GameObject* next =
-        LoaderButton("ButtonNext", victoryCanvas, {340, -180, 0}, panelButton, t.next, t.uiFont,
+        LoaderButton("ButtonNext", victoryCanvas, {340, -180, 0}, PANEL_BUTTON, t.next, t.uiFont,
                      ACCENT, sound, "", &Velunor::VLNLoadLevel::NextLevel);
     LabelNode("Keys", victoryCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36, t.uiFont);
     // The last stage's victory ends the language: the screen says so (and offers no next one).
@@ -511,52 +567,94 @@ void BuildRound(const SceneTexts& t) {
     victorySelect->selectedButton = victoryReplay;  // as on the game-over screen
     victorySelect->buttonNext = next;               // hidden once the last level is won
     victoryCanvas->AddComponent<CentredButtonRow>()->buttons = {victoryMenu, victoryReplay, next};
+    return victoryCanvas;
+}
 
-    GameObject* iceOffer = VideoOfferPanel(
+void BuildVideoOffers(GameObject* canvas, const SceneTexts& t, VLNGameController* controller,
+                      GameObject* sound, RoundParts& parts) {
+    parts.iceOffer = VideoOfferPanel(
         "CanvasVideoTimerBooster", canvas, t, t.offerIce, sound,
         [controller] { controller->PlayVideoFroIceTimerBooster(); },
         [controller] { controller->HideVideoCanvasForIceTimerBooster(); });
-    GameObject* handOffer = VideoOfferPanel(
+    parts.handOffer = VideoOfferPanel(
         "CanvasVideoHandBooster", canvas, t, t.offerHand, sound,
         [controller] { controller->PlayVideoForHandBooster(); },
         [controller] { controller->HideVideoCanvasForHandBooster(); });
-    GameObject* giftOffer = VideoOfferPanel(
+    parts.giftOffer = VideoOfferPanel(
         "CanvasVideoGiftBooster", canvas, t, t.offerGift, sound,
         [controller] { controller->PlayVideoForGift(); },
         [controller] { controller->HideVideoCanvasForGift(); });
+}
 
-    controller->starBurst = starBurst;
-    controller->videoGiftButton = gift;
-    controller->iceExplostionPrefabs = iceEffect;
-    controller->levelNamePrefix = t.levelPrefix;
+// ---- the round's settings
+// -------------------------------------------------------------------------
+
+void ConfigureRound(VLNGameController& controller, const RoundParts& parts, const SceneTexts& t) {
+    const RoundSounds& sounds = GetRoundSounds();
+    controller.starBurst = parts.starBurst;
+    controller.videoGiftButton = parts.gift;
+    controller.iceExplostionPrefabs = parts.iceEffect;
+    controller.levelNamePrefix = t.levelPrefix;
     // English stages are played shortest first against a fixed countdown. The Khmer countdown
     // is worked out from the first word, so Khmer stages are shuffled: played shortest first,
     // a stage that opens with a two-letter word before eight- and nine-letter ones (levels 14
     // and 20) would get 10 s for all ten words and could never be won.
-    controller->randomizeList = t.khmer;
-    controller->startCanvas = startCanvas;
-    controller->pauseCanvas = pauseCanvas;
-    controller->gameOverCanvas = gameOverCanvas;
-    controller->victoryCanvas = victoryCanvas;
-    controller->canvasVideoTimerBooster = iceOffer;
-    controller->canvasVideoHandBooster = handOffer;
-    controller->canvasVideoGiftBooster = giftOffer;
-    controller->mainMenuLevelName = menuScene;
-    controller->soundSelect = sounds.select;
-    controller->soundCorrect = sounds.correct;
-    controller->soundSwap = sounds.swap;
-    controller->soundTimeUp = sounds.timeUp;
-    controller->soundLevelUp = sounds.levelUp;
-    controller->soundGameOver = sounds.gameOver;
-    controller->soundVictory = sounds.victory;
-    controller->soundIceBreak = sounds.iceBreak;
+    controller.randomizeList = t.khmer;
+    controller.startCanvas = parts.startCanvas;
+    controller.pauseCanvas = parts.pauseCanvas;
+    controller.gameOverCanvas = parts.gameOverCanvas;
+    controller.victoryCanvas = parts.victoryCanvas;
+    controller.canvasVideoTimerBooster = parts.iceOffer;
+    controller.canvasVideoHandBooster = parts.handOffer;
+    controller.canvasVideoGiftBooster = parts.giftOffer;
+    controller.mainMenuLevelName = MenuScene(t);
+    controller.soundSelect = sounds.select;
+    controller.soundCorrect = sounds.correct;
+    controller.soundSwap = sounds.swap;
+    controller.soundTimeUp = sounds.timeUp;
+    controller.soundLevelUp = sounds.levelUp;
+    controller.soundGameOver = sounds.gameOver;
+    controller.soundVictory = sounds.victory;
+    controller.soundIceBreak = sounds.iceBreak;
     if (!t.khmer) {
-        controller->time = ENGLISH_ROUND_SECONDS;
+        controller.time = Velunor::countdown::EnglishRoundSeconds();
         // The definition is on screen for every word without the player asking for it, so it
         // costs no points.
-        controller->showHintAtStart = true;
-        controller->hintBonusLoss = 1;
+        controller.showHintAtStart = true;
+        controller.hintBonusLoss = 1;
     }
+}
+
+// The scene, in drawing order: the board's background and top bar, the countdown, the board,
+// the hints and help buttons, then the panels over everything.
+void BuildRound(const SceneTexts& t) {
+    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    GameObject* sound = BuildSoundSource();
+#ifdef VELUNOR_HAS_AD_SETUP
+    BuildAdManagerObject();
+#endif
+    VLNGameController* controller = BuildController();
+
+    GameObject* canvas = Node("Canvas", nullptr, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
+    AddImage(canvas, BACKGROUND, platform::Image::Shape::Rect, false);
+
+    RoundParts parts;
+    parts.starBurst = BuildStarBurst(canvas);
+    BuildTopBar(canvas, t, controller, sound);
+    BuildCountdown(canvas, t);
+    parts.gift = BuildGiftButton(canvas, controller, sound);
+    BuildBoard(canvas, t, controller);
+    BuildHints(canvas, t);
+    BuildHelpButtons(canvas, t);
+    parts.iceEffect = BuildIceEffect(canvas);
+
+    parts.startCanvas = BuildStartPanel(canvas, t, controller, sound);
+    parts.pauseCanvas = BuildPauseMenu(canvas, t, controller, sound);
+    parts.gameOverCanvas = BuildGameOverScreen(canvas, t, sound);
+    parts.victoryCanvas = BuildVictoryScreen(canvas, t, sound);
+    BuildVideoOffers(canvas, t, controller, sound, parts);
+
+    ConfigureRound(*controller, parts, t);
 }
 
 }  // namespace
@@ -567,9 +665,4 @@ void BuildGameScene(platform::Scene&) {
 
 void BuildGameSceneEn(platform::Scene&) {
     BuildRound(SceneTexts{});
-}
-
-void RegisterGameScenes(platform::Engine& engine) {
-    engine.RegisterScene(GAME_SCENE_KM, BuildGameScene);
-    engine.RegisterScene(GAME_SCENE_EN, BuildGameSceneEn);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The two game scenes: "CS_Game" (Khmer) and "CS_Game_En" (English), laid out for a 1080 × 1920
-// portrait canvas with its origin at the centre and y up.
+// portrait canvas with its origin at the centre and y up. They are registered with every other
+// scene (RegisterAllScenes, all_scenes.h).
 
 #include "platform/engine/engine.h"
 
@@ -9,8 +10,3 @@ inline constexpr const char* GAME_SCENE_EN = "CS_Game_En";
 
 void BuildGameScene(platform::Scene& scene);
 void BuildGameSceneEn(platform::Scene& scene);
-void RegisterGameScenes(platform::Engine& engine);
-
-// The English countdown, in seconds. The Khmer round works its countdown out from the first
-// word, the English one takes this value as it is.
-inline constexpr float ENGLISH_ROUND_SECONDS = 150;

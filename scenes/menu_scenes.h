@@ -3,7 +3,8 @@
 //   "CS_Loading"      the first scene: loading dots and the language panel
 //   "CS_StartMenu"    the Khmer start menu: main menu and level map
 //   "CS_StartMenu_En" the English start menu
-// Hosts open LOADING_SCENE first.
+// Hosts register them with every other scene (RegisterAllScenes, all_scenes.h) and open
+// LOADING_SCENE first.
 
 #include "platform/engine/engine.h"
 
@@ -14,4 +15,3 @@ inline constexpr const char* START_MENU_SCENE_EN = "CS_StartMenu_En";
 void BuildLoadingScene(platform::Scene& scene);
 void BuildStartMenuScene(platform::Scene& scene);
 void BuildStartMenuSceneEn(platform::Scene& scene);
-void RegisterMenuScenes(platform::Engine& engine);

@@ -1,6 +1,7 @@
 // "CS_StartMenu": the Khmer start menu. Two screens: the main menu (play, sound and music
-// toggles, stage, medals, boosters and the leaderboard) and the level map (60 levels in chapters of
-// 18 on a strip of pages that snaps to whole pages, a back button and the booster badges).
+// toggles, stage, medals, boosters and the leaderboard) and the level map (a button for every
+// stage of the level data, in chapters of 18 on a strip of pages that snaps to whole pages, a back
+// button and the booster badges).
 
 #include <algorithm>
 #include <string>
@@ -24,13 +25,9 @@ using namespace menus;
 
 namespace {
 
-constexpr int LEVEL_COUNT = 60;
 constexpr int LEVELS_PER_CHAPTER = 18;
 constexpr int PAGE_COLUMNS = 3;
 constexpr float PAGE_WIDTH = 1108;
-// The strip holds one page more than the chapters: the last one shows the trophy.
-constexpr int CHAPTER_COUNT = (LEVEL_COUNT + LEVELS_PER_CHAPTER - 1) / LEVELS_PER_CHAPTER;
-constexpr int PAGE_COUNT = CHAPTER_COUNT + 1;
 // Snapping speed of the strip, as a fraction of the remaining distance per second.
 constexpr float SNAP_SPEED = 10;
 
@@ -66,6 +63,12 @@ GameObject* LevelButton(GameObject* chapter, int indexInChapter, GameObject* sou
 }
 
 GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* navigation) {
+    // As many stages as the app context counts (the level data's last level number).
+    const int levelCount = std::max(GameSystem::Instance()->maxLevel, 0);
+    const int chapterCount = (levelCount + LEVELS_PER_CHAPTER - 1) / LEVELS_PER_CHAPTER;
+    // The strip holds one page more than the chapters: the last one shows the trophy.
+    const float pages = static_cast<float>(chapterCount + 1);
+
     GameObject* canvas = Node("CanvasLevel", nullptr, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
     AddImage(canvas, BACKGROUND, platform::Image::Shape::Rect, false);
 
@@ -80,15 +83,15 @@ GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* nav
               ACCENT);
 
     GameObject* viewport = Node("LevelScroll", canvas, {0, -120, 0}, {CANVAS_WIDTH, 1400});
-    GameObject* strip = Node("Strip", viewport, {0, 0, 0}, {PAGE_WIDTH * PAGE_COUNT, 1400});
+    GameObject* strip = Node("Strip", viewport, {0, 0, 0}, {PAGE_WIDTH * pages, 1400});
     auto* scroll = viewport->AddComponent<platform::ScrollRect>();
     scroll->content = strip;
-    scroll->minPosition = {-PAGE_WIDTH * (PAGE_COUNT - 1), 0};
+    scroll->minPosition = {-PAGE_WIDTH * (pages - 1), 0};
     scroll->maxPosition = {0, 0};
     strip->AddComponent<ScrollViewControl>()->speedScroll = SNAP_SPEED;
 
     GameObject* firstLevel = nullptr;
-    for (int c = 1; c <= CHAPTER_COUNT; ++c) {
+    for (int c = 1; c <= chapterCount; ++c) {
         GameObject* page = Node("Page" + std::to_string(c), strip,
                                 {PAGE_WIDTH * static_cast<float>(c - 1), 0, 0}, {PAGE_WIDTH, 1400});
         std::string title =
@@ -100,7 +103,7 @@ GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* nav
         chapter->childPerChapter = LEVELS_PER_CHAPTER;
         chapter->chapterIndex = c;
         const int first = LEVELS_PER_CHAPTER * (c - 1) + 1;
-        const int count = std::min(LEVELS_PER_CHAPTER, LEVEL_COUNT - first + 1);
+        const int count = std::min(LEVELS_PER_CHAPTER, levelCount - first + 1);
         for (int i = 0; i < count; ++i) {
             GameObject* button = LevelButton(chapterObject, i, soundSource);
             if (!firstLevel) firstLevel = button;
@@ -110,7 +113,7 @@ GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* nav
 
     // The last page: a trophy that lights up once the last level is reached.
     GameObject* trophyPage =
-        Node("PageTrophy", strip, {PAGE_WIDTH * (PAGE_COUNT - 1), 0, 0}, {PAGE_WIDTH, 1400});
+        Node("PageTrophy", strip, {PAGE_WIDTH * (pages - 1), 0, 0}, {PAGE_WIDTH, 1400});
     GameObject* dim = Node("TrophyLocked", trophyPage, {0, 100, 0}, {520, 520});
     AddImage(dim, {1, 1, 1, 0.2f}, platform::Image::Shape::Star, false);
     style::IconNode(dim, style::icon::TROPHY, {0, -10, 0}, 150, {1, 1, 1, 0.35f});

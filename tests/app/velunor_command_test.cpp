@@ -55,10 +55,13 @@ class VelunorCommandTest : public ::testing::Test {
         for (char c : std::string("bcdfghjklmnpqrstvxyz")) letters += std::string(1, c) + "\n";
         ASSERT_TRUE(platform::WriteFileAtomic(data.File("res/characters.txt"), letters));
         ASSERT_TRUE(platform::WriteFileAtomic(data.File("res/special_char.txt"), "a\ne\n"));
+        // Sixty stages, as shipped, of which the first three and the last have words: the map
+        // offers levels the table lacks.
         ASSERT_TRUE(platform::WriteFileAtomic(data.File("res/level-data.json"), R"({"levels": [
             {"level": 1, "words": ["kmn", "bcd", "fgh"]},
             {"level": 2, "words": ["jkl", "mnp", "qrs", "tvx"]},
-            {"level": 3, "words": ["bdf", "ghj"]}
+            {"level": 3, "words": ["bdf", "ghj"]},
+            {"level": 60, "words": ["dfg", "hjk"]}
         ]})"));
         // Twenty dictionary words: two English levels.
         std::string dictionary = "{";
@@ -159,6 +162,26 @@ TEST_F(VelunorCommandTest, AfterTheLastStageTheLanguageIsDone) {
     EXPECT_NE(again.out.find("English stage 2 (1 of 1): 10 words\n"), std::string::npos)
         << again.out;
     EXPECT_NE(again.out.find("all levels done ("), std::string::npos);
+}
+
+TEST_F(VelunorCommandTest, AKhmerLevelAddedToTheDataIsCountedAndPlayedFromTheMap) {
+    ASSERT_TRUE(platform::WriteFileAtomic(data.File("res/level-data.json"), R"({"levels": [
+        {"level": 1, "words": ["kmn", "bcd", "fgh"]},
+        {"level": 60, "words": ["dfg", "hjk"]},
+        {"level": 61, "words": ["lmq", "rst"]}
+    ]})"));
+    // The count the difficulty table reads.
+    Result words = Run({"--level", "61", "--words"});
+    EXPECT_EQ(words.code, 0) << words.out;
+    EXPECT_EQ(words.out.rfind("Khmer level 61 of 61: 2 words\n", 0), 0u) << words.out;
+
+    menu_tests::StoreProgress(Locale::KM, 61, 60);
+    Result played = Run({"--autoplay", "1"});
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("Khmer stage 61 (1 of 1): 2 words\n"), std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("victory: score 200, medals 61, all levels done ("),
+              std::string::npos);
 }
 
 TEST_F(VelunorCommandTest, AStageWithoutWordsEndsEveryFlowWithThree) {

@@ -8,6 +8,7 @@
 
 #include "../round/round_fixture.h"
 #include "platform/engine/random.h"
+#include "scenes/menu_scenes.h"
 
 using namespace platform;
 using round_testing::RoundTest;
@@ -48,6 +49,16 @@ class RoundPlayerTest : public RoundTest {
             [reports](const Velunor::WordReport& r) { reports->push_back(r); });
     }
 };
+
+TEST_F(RoundPlayerTest, AStageOpenedDirectlyLeadsToTheMenuFromItsEndScreen) {
+    std::vector<Velunor::WordReport> reports;
+    ASSERT_TRUE(Play(true, 3, &reports).victory);
+    ASSERT_TRUE(host->Tap("VictoryCanvas/ButtonMenu"));
+    // The menus are there as in a run that started from the first scene: back from a round the
+    // Khmer menu opens on the level map.
+    ASSERT_TRUE(host->RunUntil([] { return GameObject::Find("CanvasLevel") != nullptr; }, 2));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, START_MENU_SCENE_KM);
+}
 
 TEST_F(RoundPlayerTest, WinsAKhmerStageByTappingTiles) {
     std::vector<Velunor::WordReport> reports;

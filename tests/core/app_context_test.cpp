@@ -109,6 +109,28 @@ TEST_F(AppContextTest, EnglishLevelCountIsEntriesDividedByTen) {
     EXPECT_EQ(GameSystem::Instance()->maxLevel, 60);
 }
 
+TEST_F(AppContextTest, KhmerLevelCountIsTheLastLevelOfTheData) {
+    struct Case {
+        const char* levelData;
+        int expected;
+    };
+    const Case cases[] = {
+        {R"({"levels": [{"level": 1, "words": ["k"]}, {"level": 61, "words": ["x"]}]})", 61},
+        // Out of order and with gaps: the highest number is the last stage.
+        {R"({"levels": [{"level": 40, "words": ["k"]}, {"level": 3, "words": ["x"]}]})", 40},
+        {R"({"levels": []})", 0},
+        {"[1, 2", 0},  // damaged: no level can be played
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levelData);
+        Write("level-data.json", c.levelData);
+        HeadlessHost host;
+        ChooseLanguage(Locale::KM);
+        GameObject::Create("LevelData")->AddComponent<KRO_LevelDataShared>();
+        EXPECT_EQ(GameSystem::Instance()->maxLevel, c.expected);
+    }
+}
+
 TEST_F(AppContextTest, LastLevelAndKhmerLevelLabel) {
     HeadlessHost host;
     GameSystem* context = GameSystem::Instance();

@@ -23,7 +23,7 @@
 #include "platform/ui/animation.h"
 #include "round/game_controller.h"
 #include "round/letter.h"
-#include "scenes/game_scene.h"
+#include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
 
 namespace {
@@ -243,8 +243,7 @@ TEST_F(DesktopTest, ClosingTheWindowQuitsAndKeepsWhatWasJustChanged) {
 
 TEST_F(DesktopTest, MinimisedTheGameWaitsAndGoesOnWhereItWasWhenRestored) {
     Open();
-    RegisterMenuScenes(window->engine());
-    RegisterGameScenes(window->engine());
+    RegisterAllScenes(window->engine());
     ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
     window->host().RunFrames(10);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
@@ -281,8 +280,7 @@ TEST_F(DesktopTest, WithoutASoundDeviceTheGameStartsMutedAfterOneLogLine) {
     platform::Debug::ClearLog();
     Open();
     EXPECT_TRUE(window->muted());
-    RegisterMenuScenes(window->engine());
-    RegisterGameScenes(window->engine());
+    RegisterAllScenes(window->engine());
     ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
     window->host().RunSeconds(4);  // the music starts, the loading dots light up
     int lines = 0;

@@ -23,7 +23,7 @@
 #include "platform/text/legacy_khmer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/scroll_rect.h"
-#include "scenes/game_scene.h"
+#include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
 
 namespace {
@@ -95,8 +95,7 @@ TEST_F(DesktopTest, KhmerWordsAndLabelsShapeAsTheKhmerScriptWithoutDottedCircles
             texts.insert(platform::LabelDisplayText(*l));
         }
     };
-    RegisterMenuScenes(window->engine());
-    RegisterGameScenes(window->engine());
+    RegisterAllScenes(window->engine());
     std::string error;
     ASSERT_TRUE(Velunor::OpenStage(window->host(), true, 1, &error)) << error;
     window->host().RunFrames(3);
@@ -253,8 +252,7 @@ TEST_F(ReferenceTest, DrawingSamplerMatchesItsReference) {
 
 TEST_F(ReferenceTest, LanguagePanelMatchesItsReference) {
     Open(desktop_test::Options(270, 480));
-    RegisterMenuScenes(window->engine());
-    RegisterGameScenes(window->engine());
+    RegisterAllScenes(window->engine());
     ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
     ASSERT_TRUE(
         window->host().RunUntil([] { return GameObject::Find("LanguagePanel") != nullptr; }, 30));

@@ -23,8 +23,10 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "progress/shared_game_data.h"
+#include "round/countdown.h"
 #include "round/game_controller.h"
 #include "round/letter.h"
+#include "scenes/all_scenes.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_services.h"
 #include "test_support.h"
@@ -89,7 +91,7 @@ class RoundTest : public ::testing::Test {
         KRO_SharedGameData::sharedGameData->InitLocalData();
         KRO_SharedGameData::sharedGameData->SetHandBooster(setup.handBoosters);
         KRO_SharedGameData::sharedGameData->SetIceTimerBooster(setup.iceBoosters);
-        RegisterGameScenes(host->engine());
+        RegisterAllScenes(host->engine());
         ASSERT_TRUE(host->engine().LoadSceneNow(setup.khmer ? GAME_SCENE_KM : GAME_SCENE_EN));
         round = platform::GameObject::FindWithTag("GameController")
                     ->GetComponent<Velunor::VLNGameController>();

@@ -115,7 +115,7 @@ TEST_F(RoundStartTest, EnglishCountdownIsTheScenesWhateverTheWords) {
     Open({.khmer = false, .words = {"ELEPHANT", "CAT"}}, [](VLNGameController& c) { c.time = 10; });
     EXPECT_FLOAT_EQ(round->timeLeft, 10);
     Open({.khmer = false, .words = {"CAT"}});
-    EXPECT_FLOAT_EQ(round->timeLeft, ENGLISH_ROUND_SECONDS);
+    EXPECT_FLOAT_EQ(round->timeLeft, Velunor::countdown::EnglishRoundSeconds());
 }
 
 TEST_F(RoundStartTest, WordSourceHandsOverCopiesOfTheContextsSet) {

@@ -13,6 +13,7 @@
 #include "platform/services/admob_sdk.h"
 #include "platform/ui/event_system.h"
 #include "scenes/menu_scenes.h"
+#include "screens/level_map.h"
 #include "screens/menu_test_support.h"
 
 using namespace platform;
@@ -31,6 +32,7 @@ const std::vector<std::string> KHMER_LEVEL_2 = {"jkl", "mnp", "qrs", "tvx"};
 const std::vector<std::string> KHMER_LEVEL_3 = {"bdf", "ghj"};
 const std::vector<std::string> KHMER_LEVEL_40 = {"klm", "npq"};  // on the map's third page
 const std::vector<std::string> KHMER_LEVEL_60 = {"dfg", "hjk"};  // the last level
+const std::vector<std::string> KHMER_LEVEL_61 = {"lmq", "rst"};  // one added after it
 // Twenty dictionary entries make two English levels of ten (the round plays them upper-case).
 const char* const ENGLISH_WORDS[] = {"CAT", "DOG", "COW", "PIG", "HEN", "OWL", "RAT",
                                      "BEE", "ANT", "FOX", "ELK", "YAK", "EMU", "EEL",
@@ -239,7 +241,7 @@ TEST_F(GameFlowTest, MenuButtonOfTheGameOverScreenOpensTheStartMenu) {
         ASSERT_TRUE(RoundPlayer(*host).TapStart());
         // Nobody touches the tiles: the countdown runs out.
         ASSERT_TRUE(host->RunUntil([] { return Shown("GameOverCanvas/ButtonMenu"); },
-                                   ENGLISH_ROUND_SECONDS + 5));
+                                   Velunor::countdown::EnglishRoundSeconds() + 5));
         EXPECT_FALSE(GameObject::FindIncludingInactive("GameOverCanvas/ButtonNext"));
         ASSERT_TRUE(host->Tap("GameOverCanvas/ButtonMenu"));
         auto opened = SecondsUntil(
@@ -306,6 +308,52 @@ TEST_F(GameFlowTest, PastTheLastLevelPlayOpensTheLastOneAndTheEndSaysSo) {
         EXPECT_EQ(AdMobSimulation::CountCalls("InterstitialAd.Show"), 1u);
         ResetAdSimulation();
     }
+}
+
+TEST_F(GameFlowTest, ALevelAddedToTheDataIsOnTheMapAndFollowsLevel60) {
+    std::string levels;
+    for (int n = 1; n <= 61; ++n) {
+        const auto& words = n == 61 ? KHMER_LEVEL_61 : n == 60 ? KHMER_LEVEL_60 : KHMER_LEVEL_1;
+        levels += std::string(n > 1 ? ", " : "") + "{\"level\": " + std::to_string(n) +
+                  ", \"words\": " + JsonList(words) + "}";
+    }
+    ASSERT_TRUE(
+        WriteFileAtomic(data.File("res/level-data.json"), "{\"levels\": [" + levels + "]}"));
+    menu_tests::StoreProgress(Locale::KM, 60, 59);
+
+    OpenRound(true);
+    EXPECT_EQ(GameSystem::instance->maxLevel, 61);
+    EXPECT_EQ(GameSystem::instance->currentLevel, 60);
+    ASSERT_TRUE(PlayRound().victory);
+    // Level 60 is no longer the last one: its victory leads on.
+    EXPECT_TRUE(Shown("VictoryCanvas/ButtonNext"));
+    EXPECT_FALSE(Shown("VictoryCanvas/TextFinished"));
+    ASSERT_TRUE(flow->GoOn()) << flow->error();
+    EXPECT_EQ(GameSystem::instance->currentLevel, 61);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_61));
+    RoundOutcome last = PlayRound();
+    ASSERT_TRUE(last.victory);
+    EXPECT_EQ(last.unlockedLevel, 62);
+    EXPECT_TRUE(Shown("VictoryCanvas/TextFinished"));
+    EXPECT_FALSE(Shown("VictoryCanvas/ButtonNext"));
+
+    // Back on the map: level 61 has its button on the fourth chapter's page, done, the trophy
+    // is lit, and the bot can open it from there.
+    ASSERT_TRUE(host->Tap("VictoryCanvas/ButtonMenu"));
+    ASSERT_TRUE(host->RunUntil([] { return Shown("CanvasLevel"); }, 2));
+    host->RunFrames(1);
+    int buttons = 0;
+    for (GameObject* o : host->engine().AllObjects())
+        buttons += o->GetComponent<KRO_LevelUi>() != nullptr;
+    EXPECT_EQ(buttons, 61);
+    GameObject* level61 = GameObject::FindIncludingInactive("Level61");
+    ASSERT_NE(level61, nullptr);
+    EXPECT_EQ(level61->parent()->name(), "Chapter4");
+    EXPECT_TRUE(level61->FindChild("StarImage")->activeSelf());
+    EXPECT_TRUE(GameObject::FindIncludingInactive("PageTrophy/Trophy")->activeSelf());
+    ASSERT_TRUE(flow->OpenUnlockedStage()) << flow->error();
+    EXPECT_EQ(GameSystem::instance->currentLevel, 61);
+    EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_61));
 }
 
 TEST_F(GameFlowTest, OtherVictoriesDoNotSayTheLanguageIsFinished) {

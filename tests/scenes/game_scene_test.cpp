@@ -37,7 +37,7 @@ class GameSceneTest : public RoundTest {
         KRO_Locale::Set(khmer ? Locale::KM : Locale::EN);
         InstallGameServices();
         GameSystem::Instance()->wordsWithHints = {{"kmn", "", nullptr}};
-        RegisterGameScenes(host->engine());
+        RegisterAllScenes(host->engine());
         ASSERT_TRUE(host->engine().LoadSceneNow(khmer ? GAME_SCENE_KM : GAME_SCENE_EN));
         round = GameObject::FindWithTag("GameController")->GetComponent<VLNGameController>();
     }
@@ -192,7 +192,7 @@ TEST_F(GameSceneTest, StartPanelCoversTheBoardUntilItsButtonIsTapped) {
 
 TEST_F(GameSceneTest, EnglishCountdownIsADesignValueAndKhmerWorksItsOut) {
     Build(false);
-    EXPECT_FLOAT_EQ(round->time, ENGLISH_ROUND_SECONDS);
+    EXPECT_FLOAT_EQ(round->time, Velunor::countdown::EnglishRoundSeconds());
     EXPECT_EQ(round->mainMenuLevelName, "CS_StartMenu_En");
     Build(true);
     EXPECT_EQ(round->mainMenuLevelName, "CS_StartMenu");

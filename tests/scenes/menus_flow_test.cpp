@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
 #include "screens/level_map.h"
@@ -35,7 +36,7 @@ class MenusFlowTest : public ::testing::Test {
     // Opens the first scene as the app does. The game scenes are stand-ins: a music object of
     // their own and a button back to the Khmer menu.
     void StartApp(HeadlessHost& host) {
-        RegisterMenuScenes(host.engine());
+        RegisterAllScenes(host.engine());
         RegisterStubScene(host.engine(), "CS_Game", &games, [] {
             menus::MusicObject();
             GameObject* button = menus::ButtonNode("BackToMenu", nullptr, {0, 0, 0}, {300, 150},

@@ -10,6 +10,7 @@
 
 #include "../round/round_fixture.h"
 #include "platform/ui/event_system.h"
+#include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
 #include "screens/menu_test_support.h"
 
@@ -38,7 +39,7 @@ TEST(LanguagePanelTest, OnlyTheFirstPressCounts) {
     menu_tests::StoreProgress(Locale::EN, 3);
     menu_tests::StoreProgress(Locale::KM, 9);
     HeadlessHost host(0.01f);  // short frames: every press lands within the 0.1 s wait
-    RegisterMenuScenes(host.engine());
+    RegisterAllScenes(host.engine());
     ASSERT_TRUE(host.engine().LoadSceneNow(LOADING_SCENE));
     ASSERT_TRUE(host.RunUntil([] { return GameObject::Find("LanguagePanel") != nullptr; }, 5));
 
