@@ -79,8 +79,9 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
     if (w <= 0 || h <= 0) {
         SDL_Rect usable{0, 0, 1920, 1080};
         if (offscreen || SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1920, 1080};
-        h = std::min(960, usable.h * 9 / 10);
-        w = h * 9 / 16;
+        // Half the canvas's size, smaller where the screen is, in the canvas's shape.
+        h = std::min(static_cast<int>(CANVAS_HEIGHT / 2), usable.h * 9 / 10);
+        w = h * static_cast<int>(CANVAS_WIDTH) / static_cast<int>(CANVAS_HEIGHT);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -91,7 +92,8 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return;
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(CANVAS_WIDTH / 6),
+                             static_cast<int>(CANVAS_HEIGHT / 6));
     bool software = options_.software || offscreen;
     pace_ = !offscreen;
     if (!software)

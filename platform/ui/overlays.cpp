@@ -7,6 +7,7 @@
 #include "platform/services/busy_indicator.h"
 #include "platform/services/chartboost_sdk.h"
 #include "platform/services/toast.h"
+#include "platform/ui/canvas.h"
 
 namespace platform {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 // As long as the phone keeps its toasts on screen.
 constexpr double SHORT_TOAST_SECONDS = 2.0;
 constexpr double LONG_TOAST_SECONDS = 3.5;
-constexpr float CANVAS_HALF_HEIGHT = 960;
 
 struct AdView {
     std::string network, format;
@@ -81,12 +81,12 @@ void Overlays::Paint(DrawTarget& target, double now) {
     now_ = now;
     AdView ad;
     if (CurrentAd(ad)) {
-        target.FillRect({{0, 0}, {1080, 1920}}, style_.adShade);
-        target.FillRect({{0, 700}, {1080, 120}}, style_.adMark);
+        target.FillRect({{0, 0}, CANVAS_SIZE}, style_.adShade);
+        target.FillRect({{0, 700}, {CANVAS_WIDTH, 120}}, style_.adMark);
         target.DrawText("SIMULATED AD - not a real advertisement",
                         {FontRole::Ui, 40, TextAlign::Center}, {{0, 700}, {1000, 120}},
-                        {0.1f, 0.1f, 0.1f, 1});
-        target.FillRoundedRect({{0, 0}, {900, 700}}, style_.adCard);
+                        style_.adMarkText);
+        target.FillRoundedRect({{0, 0}, {900, 700}}, style_.adCard, style_.shapes.corners);
         target.DrawText(ad.network + " " + ad.format,
                         {FontRole::Ui, style_.adTextSize, TextAlign::Center},
                         {{0, 180}, {860, 160}}, style_.adText);
@@ -100,16 +100,16 @@ void Overlays::Paint(DrawTarget& target, double now) {
                         {{0, -60}, {860, 200}}, style_.adMark);
         DrawBox close = CloseButtonBox();
         target.FillCircle(close, style_.closeFace);
-        target.DrawText(style_.closeIcon,
-                        {style_.iconFont ? FontRole::Icon : FontRole::Ui, 72, TextAlign::Center},
-                        close, style_.closeText);
+        TextStyle icon{style_.iconFont ? FontRole::Icon : FontRole::Ui, 72, TextAlign::Center};
+        icon.wrap = !style_.iconFont;  // one glyph
+        target.DrawText(style_.closeIcon, icon, close, style_.closeText);
     }
 
     while (!toasts_.empty() && toasts_.front().until <= now) toasts_.erase(toasts_.begin());
     if (!toasts_.empty()) {
         // Room for two lines: Khmer messages often need them.
-        const DrawBox face{{0, -CANVAS_HALF_HEIGHT + 240}, {940, 210}};
-        target.FillRoundedRect(face, style_.toastFace);
+        const DrawBox face{{0, -CANVAS_HEIGHT / 2 + 240}, {940, 210}};
+        target.FillRoundedRect(face, style_.toastFace, style_.shapes.corners);
         target.DrawText(toasts_.front().text,
                         {FontRole::UnicodeKhmer, style_.toastTextSize, TextAlign::Center},
                         {face.center, {880, 190}}, style_.toastText);

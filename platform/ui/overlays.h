@@ -22,6 +22,7 @@ struct OverlayStyle {
     Color adCard{0.2f, 0.2f, 0.2f, 1};
     Color adText{1, 1, 1, 1};
     Color adMark{1, 0.8f, 0.2f, 1};  // the "simulated ad" band
+    Color adMarkText{0.1f, 0.1f, 0.1f, 1};
     Color closeFace{0.9f, 0.2f, 0.2f, 1};
     Color closeText{1, 1, 1, 1};
     Color spinner{1, 1, 1, 0.9f};
@@ -30,6 +31,7 @@ struct OverlayStyle {
     std::string closeIcon =
         "X";  // text of the close button (an icon of the icon font when iconFont)
     bool iconFont = false;
+    ShapeStyle shapes;  // the toast's and the ad card's corners
 };
 
 class Overlays {
