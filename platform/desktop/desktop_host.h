@@ -97,7 +97,6 @@ class DesktopHost {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlCanvas> canvas_;
     std::unique_ptr<AudioOut> audio_;
-    std::unique_ptr<Overlays> overlays_;
     bool minimised_ = false;
     bool keyboardInUse_ = false;  // the focus ring shows once a key is used, until a click
     bool pointerHeld_ = false;

@@ -192,19 +192,22 @@ TEST(StyleContrast, TextReadsOnEveryFaceAtFourAndAHalfToOne) {
 
 TEST_F(StyleTest, OverlaysDrawToastsAndMarkSimulatedAds) {
     Open({.khmer = false, .words = {"PLANET"}});
-    Overlays overlays(style::Overlay());
+    // The overlays every host draws: the headless host's, which hears the toasts.
+    Overlays& overlays = host->overlays();
+    overlays.SetStyle(style::Overlay());
+    const double now = host->engine().unscaledTime();
     RecordingTarget rec;
-    overlays.Paint(rec, 0);
+    overlays.Paint(rec, now);
     EXPECT_EQ(rec.calls.size(), 0u);
 
     ToastPlugin::CreateProvider()->ShowShortToast("Saved");
-    overlays.Paint(rec, 0.5);
+    overlays.Paint(rec, now + 0.5);
     bool toast = false;
     for (const auto& c : rec.calls)
         toast |= c.kind == RecordingTarget::Call::Kind::Text && c.text == "Saved";
     EXPECT_TRUE(toast);
     rec.calls.clear();
-    overlays.Paint(rec, 2.5);  // a short toast has gone after two seconds
+    overlays.Paint(rec, now + 2.5);  // a short toast has gone after two seconds
     EXPECT_TRUE(rec.calls.empty());
 }
 
