@@ -35,6 +35,14 @@ struct Letterbox {
 
 class SdlCanvas : public DrawTarget {
   public:
+    // A shape's look as the call gave it, in pixels where it is a length (the parts that do not
+    // apply to a shape's kind stay 0, so they do not split its cache entry).
+    struct ShapeParams {
+        float cornerFraction = 0, maxCornerPixels = 0;
+        float ringThickness = 0;
+        float starInnerRatio = 0;
+    };
+
     SdlCanvas(SDL_Renderer* renderer, FontFiles fonts);
     ~SdlCanvas() override;
 
@@ -51,14 +59,6 @@ class SdlCanvas : public DrawTarget {
     void FillCircle(const DrawBox& box, Color color, float sweep) override;
     void FillRing(const DrawBox& box, Color color, float thickness, float sweep) override;
     void FillStar(const DrawBox& box, Color color, float innerRatio) override;
-
-    // A shape's look as the call gave it, in pixels where it is a length (the parts that do not
-    // apply to a shape's kind stay 0, so they do not split its cache entry).
-    struct ShapeParams {
-        float cornerFraction = 0, maxCornerPixels = 0;
-        float ringThickness = 0;
-        float starInnerRatio = 0;
-    };
     void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) override;
     void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
                   Color color) override;
