@@ -327,7 +327,7 @@ void BuildDrawingSampler(platform::Scene&) {
         l->fontSize = size;
         return l;
     };
-    GameObject* canvas = node("Canvas", nullptr, {0, 0, 0}, {1080, 1920});
+    GameObject* canvas = node("Canvas", nullptr, {0, 0, 0}, platform::CANVAS_SIZE);
     image(canvas, style::BACKGROUND, Image::Shape::Rect);
     image(node("Rounded", canvas, {-300, 700, 0}, {360, 200}), style::BUTTON,
           Image::Shape::RoundedRect);

@@ -13,6 +13,7 @@
 #include "platform/services/toast.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/grid_layout.h"
@@ -52,7 +53,7 @@ TEST_F(UiTest, TapsClickButtonsUnlessCoveredOrDisabled) {
     button->GetComponent<Button>()->interactable = true;
 
     GameObject* panel = GameObject::Create("Panel");  // drawn later, so on top
-    panel->transform().size = {1080, 1920};
+    panel->transform().size = CANVAS_SIZE;
     panel->AddComponent<Image>();
     EXPECT_FALSE(host.Tap(button));
     host.TapAt({0, 0});
