@@ -12,6 +12,7 @@
 #include "platform/services/admob_sdk.h"
 #include "platform/services/chartboost_sdk.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "progress/shared_game_data.h"
 #include "round/game_controller.h"
@@ -39,9 +40,9 @@ constexpr float SCREEN_SECONDS = 10;
 constexpr float LANGUAGE_PANEL_SECONDS = 30;
 // The longest ad the simulated networks run is 600 s.
 constexpr float AD_SECONDS = 700;
-// The canvas is 1080 × 1920 units, centred on the origin.
-constexpr float CANVAS_HALF_WIDTH = 540;
-constexpr float CANVAS_HALF_HEIGHT = 960;
+// The canvas is centred on the origin.
+constexpr float CANVAS_HALF_WIDTH = platform::CANVAS_WIDTH / 2;
+constexpr float CANVAS_HALF_HEIGHT = platform::CANVAS_HEIGHT / 2;
 // One swipe drags the level map this far; the strip then snaps to the neighbouring page.
 constexpr float SWIPE_DISTANCE = 400;
 constexpr float SWIPE_STEP = 50;

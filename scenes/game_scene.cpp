@@ -52,8 +52,8 @@ const Color ICE = style::ICE;
 const Color BUTTON = style::BUTTON;
 const Color BUTTON_CLOSE = style::BUTTON_QUIET;
 
-constexpr float CANVAS_WIDTH = 1080;
-constexpr float CANVAS_HEIGHT = 1920;
+using platform::CANVAS_HEIGHT;
+using platform::CANVAS_WIDTH;
 
 // Six columns of 160-unit cells: twelve pieces (the longest Khmer words) take two rows, and the
 // grid still fits the canvas width with a margin.

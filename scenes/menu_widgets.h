@@ -9,13 +9,14 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/ui/audio.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "scenes/style.h"
 
 namespace menus {
 
-inline constexpr float CANVAS_WIDTH = 1080;
-inline constexpr float CANVAS_HEIGHT = 1920;
+using platform::CANVAS_HEIGHT;
+using platform::CANVAS_WIDTH;
 
 // The palette is the game's style (scenes/style.h).
 inline constexpr platform::Color BACKGROUND = style::BACKGROUND;

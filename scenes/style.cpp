@@ -55,6 +55,7 @@ platform::GameObject* IconNode(platform::GameObject* parent, const char* glyph, 
     auto* label = o->AddComponent<platform::Label>();
     label->SetText(glyph);
     label->font = platform::FontRole::Icon;
+    label->wrap = false;  // one glyph
     label->fontSize = size;
     label->color = color;
     return o;
@@ -92,10 +93,21 @@ void TileLook::Update() {
     if (face) face->color = faceColor;
 }
 
+platform::ShapeStyle Shapes() {
+    platform::ShapeStyle s;
+    s.corners = CORNERS;
+    s.ringThickness = RING_THICKNESS;
+    s.starInnerRatio = STAR_INNER_RATIO;
+    return s;
+}
+
 platform::PaintStyle Paint() {
     platform::PaintStyle p;
     p.clear = BACKGROUND;
+    p.letterbox = LETTERBOX;
     p.focus = FOCUS;
+    p.focusMargin = FOCUS_MARGIN;
+    p.shapes = Shapes();
     return p;
 }
 
@@ -107,11 +119,13 @@ platform::OverlayStyle Overlay() {
     o.adCard = CARD;
     o.adText = TEXT;
     o.adMark = ACCENT;
+    o.adMarkText = {0.1f, 0.1f, 0.1f, 1};
     o.closeFace = {0.80f, 0.16f, 0.16f, 1};
     o.closeText = TEXT;
     o.spinner = TEXT;
     o.closeIcon = icon::CLOSE;
     o.iconFont = true;
+    o.shapes = Shapes();
     return o;
 }
 

@@ -49,6 +49,16 @@ inline constexpr Color TILE_CORRECT{0.45f, 0.88f, 0.45f, 1};
 inline constexpr Color TILE_CORRECT_EDGE{0.18f, 0.52f, 0.22f, 1};
 inline constexpr Color TILE_TEXT{0.14f, 0.09f, 0.04f, 1};
 inline constexpr Color FOCUS{1, 1, 1, 0.85f};
+inline constexpr float FOCUS_MARGIN = 16;  // how far the focus ring reaches past its button
+// Around the canvas where the window's shape differs from it.
+inline constexpr Color LETTERBOX{0, 0, 0, 1};
+
+// Shapes: corners round by a little over a fifth of the short side, but big cards keep a modest
+// corner; rings (the countdown, the tile cursor) are a fifth of their radius thick; stars have
+// deep points.
+inline constexpr platform::Corners CORNERS{0.22f, 48};
+inline constexpr float RING_THICKNESS = 0.2f;
+inline constexpr float STAR_INNER_RATIO = 0.48f;
 
 // The line box (ascent + descent) of the faces the window draws with, per unit of font size
 // (Khmer OS 5.0: KhmerOS.ttf for Khmer, KhmerOSsys.ttf for the interface). Khmer ink reaches
@@ -102,6 +112,9 @@ class TileLook : public platform::Component {
     void OnEnable() override { Update(); }
 };
 
+// The shapes' look, the focus ring and the canvas's ground for the painter; the look of what
+// the platform draws on top.
+platform::ShapeStyle Shapes();
 platform::PaintStyle Paint();
 platform::OverlayStyle Overlay();
 

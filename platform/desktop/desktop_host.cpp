@@ -79,8 +79,9 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
     if (w <= 0 || h <= 0) {
         SDL_Rect usable{0, 0, 1920, 1080};
         if (offscreen || SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1920, 1080};
-        h = std::min(960, usable.h * 9 / 10);
-        w = h * 9 / 16;
+        // Half the canvas's size, smaller where the screen is, in the canvas's shape.
+        h = std::min(static_cast<int>(CANVAS_HEIGHT / 2), usable.h * 9 / 10);
+        w = h * static_cast<int>(CANVAS_WIDTH) / static_cast<int>(CANVAS_HEIGHT);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -91,7 +92,8 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return;
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(CANVAS_WIDTH / 6),
+                             static_cast<int>(CANVAS_HEIGHT / 6));
     bool software = options_.software || offscreen;
     pace_ = !offscreen;
     if (!software)
@@ -107,7 +109,7 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
     }
     canvas_ = std::make_unique<SdlCanvas>(renderer_, options_.fonts);
     audio_ = std::make_unique<AudioOut>();
-    overlays_ = std::make_unique<Overlays>(options_.overlay);
+    host_.overlays().SetStyle(options_.overlay);
     engine().soundListener = [this](const SoundEvent& e) { audio_->Handle(e); };
     host_.SetFrameDriver([this](Engine& engine, float seconds) { RunFrame(engine, seconds); });
     if (!options_.screenshotDir.empty()) {
@@ -121,7 +123,6 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
 DesktopHost::~DesktopHost() {
     host_.SetFrameDriver({});
     engine().soundListener = nullptr;
-    overlays_.reset();
     audio_.reset();
     canvas_.reset();
     if (TTF_WasInit()) TTF_Quit();
@@ -184,7 +185,7 @@ void DesktopHost::Draw() {
     PaintStyle paint = options_.paint;
     paint.showFocus = keyboardInUse_;
     PaintUi(engine(), *canvas_, paint);
-    overlays_->Paint(*canvas_, engine().unscaledTime());
+    host_.overlays().Paint(*canvas_, engine().unscaledTime());
 }
 
 void DesktopHost::Pace() {
@@ -213,7 +214,7 @@ void DesktopHost::Pointer(float windowX, float windowY, int phase) {
     InputSystem& in = engine().input();
     if (phase == 0) {
         keyboardInUse_ = false;
-        pointerTakenByOverlay_ = overlays_->TakePointer(p, false);
+        pointerTakenByOverlay_ = host_.overlays().TakePointer(p, false);
         if (pointerTakenByOverlay_) return;
         pointerHeld_ = true;
         in.QueuePointerDown(p);
@@ -221,7 +222,7 @@ void DesktopHost::Pointer(float windowX, float windowY, int phase) {
         if (pointerHeld_) in.QueuePointerMove(p);
     } else {
         if (pointerTakenByOverlay_) {
-            overlays_->TakePointer(p, true);
+            host_.overlays().TakePointer(p, true);
             pointerTakenByOverlay_ = false;
             return;
         }
@@ -335,19 +336,9 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                     break;
             }
             if (!key) break;
-            // Over a simulated ad the back key closes the ad, as on the phone.
-            if (overlays_->AdOnScreen()) {
-                if (down && (*key == Key::Escape || *key == Key::Back)) {
-                    DrawBox close = Overlays::CloseButtonBox();
-                    overlays_->TakePointer(close.center, true);
-                }
-                break;
-            }
+            // Over a simulated ad the keys are the ad's (the back key closes it).
+            if (!host_.KeyEvent(*key, down)) break;
             keyboardInUse_ = true;
-            if (down)
-                in.QueueKeyDown(*key);
-            else
-                in.QueueKeyUp(*key);
             break;
         }
         default:

@@ -1,9 +1,9 @@
 #pragma once
-// The game in an SDL2 window: a portrait window with the 1080 × 1920 canvas scaled into it
-// (bars where the shapes differ), mouse and touch fed into the same pointer path the headless
-// host's taps take, the keys as named buttons, sound through SDL audio, and frames paced to
-// 60 Hz. It takes over the frames of a HeadlessHost, so a bot written against that host plays
-// in the window just as well:
+// The game in an SDL2 window: a portrait window with the canvas (platform/ui/canvas.h) scaled
+// into it (bars where the shapes differ), mouse and touch fed into the same pointer path the
+// headless host's taps take, the keys as named buttons, sound through SDL audio, and frames paced
+// to 60 Hz. It takes over the frames of a HeadlessHost, so a bot written against that host plays in
+// the window just as well:
 //
 //     DesktopHost window(options);
 //     if (!window.ok()) return;             // one log line said why
@@ -97,7 +97,6 @@ class DesktopHost {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlCanvas> canvas_;
     std::unique_ptr<AudioOut> audio_;
-    std::unique_ptr<Overlays> overlays_;
     bool minimised_ = false;
     bool keyboardInUse_ = false;  // the focus ring shows once a key is used, until a click
     bool pointerHeld_ = false;

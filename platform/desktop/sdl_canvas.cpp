@@ -9,12 +9,10 @@
 namespace platform {
 namespace {
 
-constexpr float CANVAS_W = 1080, CANVAS_H = 1920;
 constexpr float PI = 3.14159265358979f;
 constexpr int MAX_SHAPE_PIXELS = 4096;
 // A cache past this many shapes starts over: sizes only change with the window.
 constexpr std::size_t MAX_SHAPES = 1024;
-constexpr float MAX_CORNER = 48;  // canvas units
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255));
@@ -37,14 +35,16 @@ struct ShapeField {
     float w, h;
     std::array<float, 20> star{};
 
-    float radius;
+    float radius;     // of a rounded rectangle's corners
+    float thickness;  // of a ring's band, as a part of its radius
 
-    ShapeField(int k, int width, int height, float maxRadius)
+    ShapeField(int k, int width, int height, const SdlCanvas::ShapeParams& p)
         : kind(k),
           w(static_cast<float>(width)),
           h(static_cast<float>(height)),
-          radius(std::min(std::min(w, h) * 0.22f, maxRadius)) {
-        float r = std::min(w, h) / 2, inner = r * 0.48f;
+          radius(std::min(std::min(w, h) * p.cornerFraction, p.maxCornerPixels)),
+          thickness(p.ringThickness) {
+        float r = std::min(w, h) / 2, inner = r * p.starInnerRatio;
         for (int i = 0; i < 10; ++i) {
             float a = PI / 2 + i * PI / 5;
             float rr = i % 2 ? inner : r;
@@ -66,8 +66,8 @@ struct ShapeField {
                 return (Length(cx / a, cy / b) - 1) * std::min(a, b);
             }
             case 3: {  // ring
-                float r = std::min(w, h) / 2, thickness = r * 0.2f;
-                return std::fabs(Length(cx, cy) - (r - thickness / 2)) - thickness / 2;
+                float r = std::min(w, h) / 2, band = r * thickness;
+                return std::fabs(Length(cx, cy) - (r - band / 2)) - band / 2;
             }
             case 4: {  // five-pointed star
                 float d = 1e9f;
@@ -133,20 +133,20 @@ Uint32 EdgeAlpha(float d) {
 Letterbox Letterbox::Fit(int width, int height) {
     Letterbox b;
     float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
-    b.scale = std::min(w / CANVAS_W, h / CANVAS_H);
-    b.width = CANVAS_W * b.scale;
-    b.height = CANVAS_H * b.scale;
+    b.scale = std::min(w / CANVAS_WIDTH, h / CANVAS_HEIGHT);
+    b.width = CANVAS_WIDTH * b.scale;
+    b.height = CANVAS_HEIGHT * b.scale;
     b.left = std::floor((w - b.width) / 2);
     b.top = std::floor((h - b.height) / 2);
     return b;
 }
 
 Vec2 Letterbox::ToCanvas(float px, float py) const {
-    return {(px - left) / scale - CANVAS_W / 2, CANVAS_H / 2 - (py - top) / scale};
+    return {(px - left) / scale - CANVAS_WIDTH / 2, CANVAS_HEIGHT / 2 - (py - top) / scale};
 }
 
 Vec2 Letterbox::ToPixels(Vec2 c) const {
-    return {left + (c.x + CANVAS_W / 2) * scale, top + (CANVAS_H / 2 - c.y) * scale};
+    return {left + (c.x + CANVAS_WIDTH / 2) * scale, top + (CANVAS_HEIGHT / 2 - c.y) * scale};
 }
 
 bool Letterbox::Contains(float px, float py) const {
@@ -155,7 +155,7 @@ bool Letterbox::Contains(float px, float py) const {
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontFiles fonts)
     : renderer_(renderer), text_(renderer, std::move(fonts)) {
-    int w = 540, h = 960;
+    int w = static_cast<int>(CANVAS_WIDTH / 2), h = static_cast<int>(CANVAS_HEIGHT / 2);
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SetOutputSize(w, h);
 }
@@ -176,10 +176,10 @@ void SdlCanvas::SetOutputSize(int width, int height) {
     box_ = fitted;
 }
 
-void SdlCanvas::Clear(Color color) {
+void SdlCanvas::Clear(Color color, Color outside) {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(renderer_, Byte(outside.r), Byte(outside.g), Byte(outside.b), 255);
     SDL_RenderClear(renderer_);
     clips_.push_back({static_cast<int>(box_.left), static_cast<int>(box_.top),
                       static_cast<int>(std::lround(box_.width)),
@@ -221,12 +221,14 @@ void SdlCanvas::PopClip() {
     ApplyClip();
 }
 
-SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) {
+SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color,
+                                     const ShapeParams& params) {
     w = std::clamp(w, 1, MAX_SHAPE_PIXELS);
     h = std::clamp(h, 1, MAX_SHAPE_PIXELS);
     const Uint32 rgb = (static_cast<Uint32>(Byte(color.r)) << 16) |
                        (static_cast<Uint32>(Byte(color.g)) << 8) | Byte(color.b);
-    auto key = std::make_tuple(static_cast<int>(kind), w, h, rgb);
+    auto key = std::make_tuple(static_cast<int>(kind), w, h, rgb, params.cornerFraction,
+                               params.maxCornerPixels, params.ringThickness, params.starInnerRatio);
     if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
     if (shapes_.size() >= MAX_SHAPES) {
         for (auto& [k, t] : shapes_) SDL_DestroyTexture(t);
@@ -234,8 +236,7 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color) 
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    // Corners round by about a fifth of the short side, but big cards keep a modest corner.
-    ShapeField field(static_cast<int>(kind), w, h, MAX_CORNER * box_.scale);
+    ShapeField field(static_cast<int>(kind), w, h, params);
     auto rowAt = [&](int y) {
         return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     };
@@ -356,19 +357,20 @@ void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Col
         SDL_RenderCopyExF(renderer_, texture, &src, &dst, -box.rotation, nullptr, SDL_FLIP_NONE);
 }
 
-void SdlCanvas::DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep) {
+void SdlCanvas::DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep,
+                          const ShapeParams& params) {
     int w = static_cast<int>(std::lround(box.size.x * box_.scale));
     int h = static_cast<int>(std::lround(box.size.y * box_.scale));
     if (w <= 0 || h <= 0) return;
     // The colour is in the texture: the software renderer blends an unmodulated texture on
     // its fast path (only the alpha of a fading shape is modulated).
-    Blit(ShapeTexture(kind, w, h, color), w, h, box, {1, 1, 1, color.a}, sweep);
+    Blit(ShapeTexture(kind, w, h, color, params), w, h, box, {1, 1, 1, color.a}, sweep);
 }
 
 void SdlCanvas::FillRect(const DrawBox& box, Color color) {
     if (color.a <= 0) return;
     if (box.rotation != 0) {
-        DrawShape(ShapeKind::Rect, box, color, 1);
+        DrawShape(ShapeKind::Rect, box, color, 1, ShapeParams{});
         return;
     }
     Vec2 c = box_.ToPixels(box.center);
@@ -379,17 +381,24 @@ void SdlCanvas::FillRect(const DrawBox& box, Color color) {
     SDL_RenderFillRectF(renderer_, &r);
 }
 
-void SdlCanvas::FillRoundedRect(const DrawBox& box, Color color) {
-    DrawShape(ShapeKind::RoundedRect, box, color, 1);
+void SdlCanvas::FillRoundedRect(const DrawBox& box, Color color, const Corners& corners) {
+    ShapeParams p;
+    p.cornerFraction = corners.fraction;
+    p.maxCornerPixels = corners.maxRadius * box_.scale;
+    DrawShape(ShapeKind::RoundedRect, box, color, 1, p);
 }
 void SdlCanvas::FillCircle(const DrawBox& box, Color color, float sweep) {
-    DrawShape(ShapeKind::Circle, box, color, sweep);
+    DrawShape(ShapeKind::Circle, box, color, sweep, ShapeParams{});
 }
-void SdlCanvas::FillRing(const DrawBox& box, Color color, float sweep) {
-    DrawShape(ShapeKind::Ring, box, color, sweep);
+void SdlCanvas::FillRing(const DrawBox& box, Color color, float thickness, float sweep) {
+    ShapeParams p;
+    p.ringThickness = thickness;
+    DrawShape(ShapeKind::Ring, box, color, sweep, p);
 }
-void SdlCanvas::FillStar(const DrawBox& box, Color color) {
-    DrawShape(ShapeKind::Star, box, color, 1);
+void SdlCanvas::FillStar(const DrawBox& box, Color color, float innerRatio) {
+    ShapeParams p;
+    p.starInnerRatio = innerRatio;
+    DrawShape(ShapeKind::Star, box, color, 1, p);
 }
 
 void SdlCanvas::DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) {
@@ -403,12 +412,11 @@ void SdlCanvas::DrawText(std::string_view utf8, const TextStyle& style, const Dr
     if (color.a <= 0) return;
     int px = static_cast<int>(std::lround(style.size * box_.scale));
     int maxWidth = static_cast<int>(box.size.x * box_.scale);
-    const TextBlock* block =
-        text_.Get(utf8, style.font, px, style.font == FontRole::Icon ? 0 : maxWidth);
+    const TextBlock* block = text_.Get(utf8, style.font, px, style.wrap ? maxWidth : 0);
     if (!block || block->lines.empty()) return;
-    // A word too long for its box shrinks to fit rather than spill over the next control.
-    float fit =
-        block->width > maxWidth && maxWidth > 0 ? static_cast<float>(maxWidth) / block->width : 1;
+    float fit = style.shrinkToFit && block->width > maxWidth && maxWidth > 0
+                    ? static_cast<float>(maxWidth) / block->width
+                    : 1;
     float k = fit * box.scale;
     Vec2 c = box_.ToPixels(box.center);
     float rot = -box.rotation * PI / 180;

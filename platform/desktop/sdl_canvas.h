@@ -1,8 +1,9 @@
 #pragma once
-// The drawing calls on an SDL renderer. The 1080 × 1920 canvas is scaled uniformly into the
-// output and centred (bars where the shapes differ). Shapes are rasterised once per pixel size
-// with anti-aliased edges and kept as textures, as are pictures and text; a frame then only
-// copies textures.
+// The drawing calls on an SDL renderer. The canvas (platform/ui/canvas.h) is scaled uniformly
+// into the output and centred (bars where the shapes differ). Shapes are rasterised once per
+// pixel size and look with anti-aliased edges and kept as textures, as are pictures and text; a
+// frame then only copies textures. It decides nothing of the look: every size, ratio and colour
+// comes in the call.
 
 #include <cstdint>
 #include <map>
@@ -23,7 +24,7 @@ namespace platform {
 struct Letterbox {
     float scale = 0.5f;
     float left = 0, top = 0;
-    float width = 540, height = 960;  // the canvas area in pixels
+    float width = CANVAS_WIDTH / 2, height = CANVAS_HEIGHT / 2;  // the canvas area in pixels
 
     static Letterbox Fit(int width, int height);
     // Output pixel → canvas point (origin at the centre, y up), and back.
@@ -34,6 +35,14 @@ struct Letterbox {
 
 class SdlCanvas : public DrawTarget {
   public:
+    // A shape's look as the call gave it, in pixels where it is a length (the parts that do not
+    // apply to a shape's kind stay 0, so they do not split its cache entry).
+    struct ShapeParams {
+        float cornerFraction = 0, maxCornerPixels = 0;
+        float ringThickness = 0;
+        float starInnerRatio = 0;
+    };
+
     SdlCanvas(SDL_Renderer* renderer, FontFiles fonts);
     ~SdlCanvas() override;
 
@@ -44,12 +53,12 @@ class SdlCanvas : public DrawTarget {
 
     std::uint64_t texturesCreated() const { return texturesCreated_ + text_.texturesCreated(); }
 
-    void Clear(Color color) override;
+    void Clear(Color color, Color outside) override;
     void FillRect(const DrawBox& box, Color color) override;
-    void FillRoundedRect(const DrawBox& box, Color color) override;
+    void FillRoundedRect(const DrawBox& box, Color color, const Corners& corners) override;
     void FillCircle(const DrawBox& box, Color color, float sweep) override;
-    void FillRing(const DrawBox& box, Color color, float sweep) override;
-    void FillStar(const DrawBox& box, Color color) override;
+    void FillRing(const DrawBox& box, Color color, float thickness, float sweep) override;
+    void FillStar(const DrawBox& box, Color color, float innerRatio) override;
     void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) override;
     void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
                   Color color) override;
@@ -58,9 +67,10 @@ class SdlCanvas : public DrawTarget {
 
   private:
     enum class ShapeKind { Rect, RoundedRect, Circle, Ring, Star };
-    SDL_Texture* ShapeTexture(ShapeKind kind, int w, int h, Color color);
+    SDL_Texture* ShapeTexture(ShapeKind kind, int w, int h, Color color, const ShapeParams& params);
     SDL_Texture* PictureTexture(const Picture& picture);
-    void DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep);
+    void DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep,
+                   const ShapeParams& params);
     // Copies `texture` (w × h pixels) over the box, tinted; `sweep` < 1 keeps a clockwise sector.
     void Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color, float sweep,
               float fillX = 1);
@@ -69,7 +79,8 @@ class SdlCanvas : public DrawTarget {
     SDL_Renderer* renderer_;
     TextCache text_;
     Letterbox box_;
-    std::map<std::tuple<int, int, int, std::uint32_t>, SDL_Texture*> shapes_;
+    std::map<std::tuple<int, int, int, std::uint32_t, float, float, float, float>, SDL_Texture*>
+        shapes_;
     // By address and a sample of the pixels, so a new picture at a freed one's address is not
     // mistaken for it.
     std::map<std::pair<const Picture*, std::uint64_t>, SDL_Texture*> pictures_;

@@ -8,13 +8,17 @@
 namespace platform {
 
 HeadlessHost::HeadlessHost(float frameSeconds)
-    : engine_(modules_.List()), frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f) {}
+    : engine_(modules_.List()),
+      frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0f / 60.0f),
+      overlays_({}, StandInOverlaySource()) {}
 
 void HeadlessHost::Step() {
     if (driver_)
         driver_(engine_, frameSeconds_);
     else
         engine_.Step(frameSeconds_);
+    // Toasts count on the frames' clock, drawn or not.
+    overlays_.SetTime(engine_.unscaledTime());
 }
 
 void HeadlessHost::RunFrames(int frames) {
@@ -59,10 +63,19 @@ bool HeadlessHost::Tap(std::string_view path) {
 }
 
 void HeadlessHost::PressKey(Key key) {
-    engine_.input().QueueKeyDown(key);
+    KeyEvent(key, true);
     Step();
-    engine_.input().QueueKeyUp(key);
+    KeyEvent(key, false);
     Step();
+}
+
+bool HeadlessHost::KeyEvent(Key key, bool down) {
+    if (overlays_.TakeKey(key, down)) return false;
+    if (down)
+        engine_.input().QueueKeyDown(key);
+    else
+        engine_.input().QueueKeyUp(key);
+    return true;
 }
 
 void HeadlessHost::PressButton(const std::string& name) {

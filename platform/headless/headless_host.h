@@ -1,6 +1,8 @@
 #pragma once
 // Runs the engine without a window: frames of a fixed length, taps on buttons through the same
-// pointer path a click takes, key and button presses, and what the game logged and played.
+// pointer path a click takes, key and button presses, and what the game logged and played. It
+// owns what the platform shows over the app (toasts, simulated ads, the busy spinner), so keys
+// meet a simulated ad here the way they do in a window: the back key closes it.
 
 #include <functional>
 #include <string>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/headless/overlay_feed.h"
 #include "platform/headless/platform_modules.h"
+#include "platform/ui/overlays.h"
 
 namespace platform {
 
@@ -33,9 +37,17 @@ class HeadlessHost {
     // Presses and releases the pointer at a canvas point (two frames).
     void TapAt(Vec2 point);
 
-    // Key or named-button press for the next frame, released the frame after (two frames).
+    // Key or named-button press for the next frame, released the frame after (two frames). A
+    // key goes through KeyEvent.
     void PressKey(Key key);
     void PressButton(const std::string& name);
+    // A key pressed or released, as every host reads one: the overlays have it first (over a
+    // simulated ad the back key closes the ad and no key reaches the app); otherwise it is the
+    // app's in the next frame. Returns whether the app gets it.
+    bool KeyEvent(Key key, bool down);
+
+    // What is drawn over the app; a window host paints it after the UI and sets its look.
+    Overlays& overlays() { return overlays_; }
 
     const std::vector<std::string>& Log() const;
 
@@ -53,6 +65,8 @@ class HeadlessHost {
     Engine engine_;
     float frameSeconds_;
     FrameDriver driver_;
+    Overlays overlays_;
+    OverlayFeed toasts_{overlays_};
 };
 
 }  // namespace platform

@@ -55,6 +55,10 @@ class Label : public Graphic {
     FontRole font = FontRole::Ui;
     float fontSize = 48;
     TextAlign align = TextAlign::Center;
+    // Too wide for its box: broken into lines at word boundaries (icons stay one glyph), and a
+    // word still too wide shrinks to the box's width rather than spill over the next control.
+    bool wrap = true;
+    bool shrinkToFit = true;
     // Unicode drawn in place of the legacy text when not empty (a Khmer tile's slice of its word).
     std::string displayText;
 

@@ -1,42 +1,13 @@
 #include "platform/ui/overlays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/services/admob_sdk.h"
-#include "platform/services/busy_indicator.h"
-#include "platform/services/chartboost_sdk.h"
-#include "platform/services/toast.h"
+#include "platform/ui/canvas.h"
 
 namespace platform {
 namespace {
-
-// As long as the phone keeps its toasts on screen.
-constexpr double SHORT_TOAST_SECONDS = 2.0;
-constexpr double LONG_TOAST_SECONDS = 3.5;
-constexpr float CANVAS_HALF_HEIGHT = 960;
-
-struct AdView {
-    std::string network, format;
-    float secondsLeft = 0;
-};
-
-bool CurrentAd(AdView& view) {
-    if (auto ad = AdMobSimulation::ShownAd()) {
-        view = {AdMobShownAd::NETWORK,
-                ad->format == AdMobShownAd::Format::Rewarded ? "rewarded video" : "interstitial",
-                ad->secondsLeft};
-        return true;
-    }
-    if (auto ad = ChartboostSimulation::ShownAd()) {
-        view = {ChartboostShownAd::NETWORK,
-                ad->format == ChartboostShownAd::Format::RewardedVideo ? "rewarded video"
-                                                                       : "interstitial",
-                ad->secondsLeft};
-        return true;
-    }
-    return false;
-}
 
 bool Inside(const DrawBox& box, Vec2 p) {
     return std::fabs(p.x - box.center.x) <= box.size.x / 2 &&
@@ -45,18 +16,26 @@ bool Inside(const DrawBox& box, Vec2 p) {
 
 }  // namespace
 
-Overlays::Overlays(OverlayStyle style) : style_(std::move(style)) {
-    ToastPlugin::SetListener([this](const ToastMessage& m) {
-        double length =
-            m.duration == ToastDuration::Long ? LONG_TOAST_SECONDS : SHORT_TOAST_SECONDS;
-        // Toasts queue up: each starts when the one before it has gone.
-        double start = toasts_.empty() ? now_ : std::max(now_, toasts_.back().until);
-        toasts_.push_back({m.text, start + length});
-    });
+Overlays::Overlays(OverlayStyle style, OverlaySource source)
+    : style_(std::move(style)), source_(std::move(source)) {}
+
+void Overlays::ShowToast(std::string text, double seconds) {
+    // Toasts queue up: each starts when the one before it has gone.
+    double start = toasts_.empty() ? now_ : std::max(now_, toasts_.back().until);
+    toasts_.push_back({std::move(text), start + seconds});
 }
 
-Overlays::~Overlays() {
-    ToastPlugin::SetListener({});
+void Overlays::SetTime(double now) {
+    now_ = now;
+    while (!toasts_.empty() && toasts_.front().until <= now) toasts_.erase(toasts_.begin());
+}
+
+std::optional<ShownAdView> Overlays::ShownAd() const {
+    return source_.shownAd ? source_.shownAd() : std::nullopt;
+}
+
+void Overlays::CloseAd() {
+    if (source_.closeAd) source_.closeAd();
 }
 
 DrawBox Overlays::CloseButtonBox() {
@@ -64,58 +43,58 @@ DrawBox Overlays::CloseButtonBox() {
 }
 
 bool Overlays::AdOnScreen() const {
-    AdView view;
-    return CurrentAd(view);
+    return ShownAd().has_value();
 }
 
 bool Overlays::TakePointer(Vec2 point, bool released) {
-    AdView view;
-    if (!CurrentAd(view)) return false;
-    if (released && Inside(CloseButtonBox(), point)) {
-        if (!AdMobSimulation::CloseShownAd()) ChartboostSimulation::CloseShownAd();
-    }
+    if (!AdOnScreen()) return false;
+    if (released && Inside(CloseButtonBox(), point)) CloseAd();
+    return true;
+}
+
+bool Overlays::TakeKey(Key key, bool down) {
+    if (!AdOnScreen()) return false;
+    if (down && (key == Key::Escape || key == Key::Back)) CloseAd();
     return true;
 }
 
 void Overlays::Paint(DrawTarget& target, double now) {
-    now_ = now;
-    AdView ad;
-    if (CurrentAd(ad)) {
-        target.FillRect({{0, 0}, {1080, 1920}}, style_.adShade);
-        target.FillRect({{0, 700}, {1080, 120}}, style_.adMark);
+    SetTime(now);
+    if (std::optional<ShownAdView> ad = ShownAd()) {
+        target.FillRect({{0, 0}, CANVAS_SIZE}, style_.adShade);
+        target.FillRect({{0, 700}, {CANVAS_WIDTH, 120}}, style_.adMark);
         target.DrawText("SIMULATED AD - not a real advertisement",
                         {FontRole::Ui, 40, TextAlign::Center}, {{0, 700}, {1000, 120}},
-                        {0.1f, 0.1f, 0.1f, 1});
-        target.FillRoundedRect({{0, 0}, {900, 700}}, style_.adCard);
-        target.DrawText(ad.network + " " + ad.format,
+                        style_.adMarkText);
+        target.FillRoundedRect({{0, 0}, {900, 700}}, style_.adCard, style_.shapes.corners);
+        target.DrawText(ad->network + " " + ad->format,
                         {FontRole::Ui, style_.adTextSize, TextAlign::Center},
                         {{0, 180}, {860, 160}}, style_.adText);
         char seconds[64];
-        if (ad.secondsLeft > 0)
+        if (ad->secondsLeft > 0)
             std::snprintf(seconds, sizeof seconds, "%d s left",
-                          static_cast<int>(std::ceil(ad.secondsLeft)));
+                          static_cast<int>(std::ceil(ad->secondsLeft)));
         else
             std::snprintf(seconds, sizeof seconds, "finished");
         target.DrawText(seconds, {FontRole::Ui, style_.adTextSize * 1.4f, TextAlign::Center},
                         {{0, -60}, {860, 200}}, style_.adMark);
         DrawBox close = CloseButtonBox();
         target.FillCircle(close, style_.closeFace);
-        target.DrawText(style_.closeIcon,
-                        {style_.iconFont ? FontRole::Icon : FontRole::Ui, 72, TextAlign::Center},
-                        close, style_.closeText);
+        TextStyle icon{style_.iconFont ? FontRole::Icon : FontRole::Ui, 72, TextAlign::Center};
+        icon.wrap = !style_.iconFont;  // one glyph
+        target.DrawText(style_.closeIcon, icon, close, style_.closeText);
     }
 
-    while (!toasts_.empty() && toasts_.front().until <= now) toasts_.erase(toasts_.begin());
     if (!toasts_.empty()) {
         // Room for two lines: Khmer messages often need them.
-        const DrawBox face{{0, -CANVAS_HALF_HEIGHT + 240}, {940, 210}};
-        target.FillRoundedRect(face, style_.toastFace);
+        const DrawBox face{{0, -CANVAS_HEIGHT / 2 + 240}, {940, 210}};
+        target.FillRoundedRect(face, style_.toastFace, style_.shapes.corners);
         target.DrawText(toasts_.front().text,
                         {FontRole::UnicodeKhmer, style_.toastTextSize, TextAlign::Center},
                         {face.center, {880, 190}}, style_.toastText);
     }
 
-    if (BusyIndicator::Visible()) {
+    if (source_.busy && source_.busy()) {
         // Eight dots round a circle, the brightest one turning twice a second.
         constexpr int DOTS = 8;
         int lead = static_cast<int>(now * 2 * DOTS) % DOTS;

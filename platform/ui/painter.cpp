@@ -102,8 +102,8 @@ class Painter {
         target_.BeginObject(o);
         if (&o == focused_ && o.GetComponent<Button>()) {
             DrawBox ring = box;
-            ring.size = {box.size.x + 16, box.size.y + 16};
-            target_.FillRoundedRect(ring, style_.focus);
+            ring.size = {box.size.x + 2 * style_.focusMargin, box.size.y + 2 * style_.focusMargin};
+            target_.FillRoundedRect(ring, style_.focus, style_.shapes.corners);
         }
         if (auto* image = o.GetComponent<Image>(); image && image->enabled())
             DrawImage(*image, box);
@@ -150,16 +150,16 @@ class Painter {
                 break;
             case Image::Shape::RoundedRect:
                 keepLeft();
-                target_.FillRoundedRect(box, color);
+                target_.FillRoundedRect(box, color, style_.shapes.corners);
                 break;
             case Image::Shape::Circle:
                 target_.FillCircle(box, color, fill);
                 break;
             case Image::Shape::Ring:
-                target_.FillRing(box, color, fill);
+                target_.FillRing(box, color, style_.shapes.ringThickness, fill);
                 break;
             case Image::Shape::Star:
-                target_.FillStar(box, color);
+                target_.FillStar(box, color, style_.shapes.starInnerRatio);
                 break;
         }
     }
@@ -169,7 +169,7 @@ class Painter {
         const std::string& text = LabelDisplayText(label);
         if (text.empty()) return;
         TextStyle style{label.font, label.fontSize * std::fabs(label.gameObject()->lossyScale().y),
-                        label.align};
+                        label.align, label.wrap, label.shrinkToFit};
         target_.DrawText(text, style, box, label.color);
     }
 
@@ -187,7 +187,7 @@ const std::string& LabelDisplayText(const Label& label) {
 }
 
 void PaintUi(const Engine& engine, DrawTarget& target, const PaintStyle& style) {
-    target.Clear(style.clear);
+    target.Clear(style.clear, style.letterbox);
     Painter painter(target, style);
     for (GameObject* root : engine.Roots()) painter.Paint(*root, {});
 }
@@ -222,24 +222,28 @@ void RecordingTarget::Add(Call::Kind kind, const DrawBox& box, Color color, floa
     calls.push_back(std::move(c));
 }
 
-void RecordingTarget::Clear(Color color) {
+void RecordingTarget::Clear(Color color, Color outside) {
     calls.clear();
     Add(Call::Kind::Clear, {}, color);
+    calls.back().outside = outside;
 }
 void RecordingTarget::FillRect(const DrawBox& box, Color color) {
     Add(Call::Kind::Rect, box, color);
 }
-void RecordingTarget::FillRoundedRect(const DrawBox& box, Color color) {
+void RecordingTarget::FillRoundedRect(const DrawBox& box, Color color, const Corners& corners) {
     Add(Call::Kind::RoundedRect, box, color);
+    calls.back().corners = corners;
 }
 void RecordingTarget::FillCircle(const DrawBox& box, Color color, float sweep) {
     Add(Call::Kind::Circle, box, color, sweep);
 }
-void RecordingTarget::FillRing(const DrawBox& box, Color color, float sweep) {
+void RecordingTarget::FillRing(const DrawBox& box, Color color, float thickness, float sweep) {
     Add(Call::Kind::Ring, box, color, sweep);
+    calls.back().thickness = thickness;
 }
-void RecordingTarget::FillStar(const DrawBox& box, Color color) {
+void RecordingTarget::FillStar(const DrawBox& box, Color color, float innerRatio) {
     Add(Call::Kind::Star, box, color);
+    calls.back().innerRatio = innerRatio;
 }
 void RecordingTarget::DrawPicture(const Picture&, const DrawBox& box, Color tint, float fillX) {
     Add(Call::Kind::Picture, box, tint, fillX);

@@ -1,19 +1,23 @@
 #pragma once
 // Drawing the UI tree. A DrawTarget is a dozen flat calls in canvas units (origin at the centre,
-// y up, 1080 × 1920); the desktop host implements it with SDL, tests record the calls.
+// y up, CANVAS_WIDTH × CANVAS_HEIGHT); the desktop host implements it with SDL, tests record the
+// calls.
 //
 //     RecordingTarget rec;
 //     PaintUi(engine, rec, style);          // every active Image and Label, in hierarchy order
 //     rec.Find("LettersGrid/Letter")->color // what the tile was drawn with
 //
 // The painter only turns components into calls: colours, shapes, fills, tweens and clipping as
-// the scene set them. What things look like is decided by the scene builders.
+// the scene set them, and the shape and text look of the game's PaintStyle. What things look like
+// is decided by the scene builders and their style; every number that shapes a picture arrives in
+// the call, so two targets given the same calls draw the same picture.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
 namespace platform {
@@ -36,6 +40,25 @@ struct TextStyle {
     FontRole font = FontRole::Ui;
     float size = 48;  // canvas units
     TextAlign align = TextAlign::Center;
+    bool wrap = true;         // too wide for the box: broken into lines at word boundaries
+    bool shrinkToFit = true;  // still too wide (a long word): scaled down to the box's width
+};
+
+// Rounded rectangles round their corners by `fraction` of the box's short side, but by no more
+// than `maxRadius` canvas units (big cards keep a modest corner). Both parts are measured at the
+// size the shape is drawn at, before any scale of the box.
+struct Corners {
+    float fraction = 0;
+    float maxRadius = 0;  // canvas units
+    friend bool operator==(const Corners&, const Corners&) = default;
+};
+
+// How the procedural shapes are drawn. The sizes are parts of the box, so a shape keeps its
+// proportions at every output size. The game's style sets its own (scenes/style.cpp).
+struct ShapeStyle {
+    Corners corners{0.22f, 48};
+    float ringThickness = 0.2f;    // of the ring's outer radius
+    float starInnerRatio = 0.48f;  // the inner points' distance from the centre, of the outer
 };
 
 class DrawTarget {
@@ -43,19 +66,28 @@ class DrawTarget {
     virtual ~DrawTarget() = default;
     // Told before the calls of each object (the recording target keeps its path).
     virtual void BeginObject(const GameObject& /*object*/) {}
-    virtual void Clear(Color color) = 0;
-    // Shapes, filled, anti-aliased. `sweep` (0…1) keeps only that part of a circle or ring,
-    // clockwise from the top: the radial fill of a countdown.
+    // The canvas in `color` (opaque: its alpha is not used), and the output around it, where its
+    // shape differs from the canvas's, in `outside`. Starts a frame.
+    virtual void Clear(Color color, Color outside) = 0;
+    // Shapes, filled, their edges anti-aliased over one output pixel. `sweep` (0…1) keeps only
+    // that part of a circle or ring, clockwise from the top: the radial fill of a countdown. A
+    // circle in a box that is not square is an ellipse; a ring and a star take the largest
+    // circle that fits the box. A star is five-pointed, a point straight up.
     virtual void FillRect(const DrawBox& box, Color color) = 0;
-    virtual void FillRoundedRect(const DrawBox& box, Color color) = 0;
+    virtual void FillRoundedRect(const DrawBox& box, Color color, const Corners& corners) = 0;
     virtual void FillCircle(const DrawBox& box, Color color, float sweep = 1) = 0;
-    virtual void FillRing(const DrawBox& box, Color color, float sweep = 1) = 0;
-    virtual void FillStar(const DrawBox& box, Color color) = 0;
+    // `thickness`: the band's width as a part of the outer radius.
+    virtual void FillRing(const DrawBox& box, Color color, float thickness, float sweep = 1) = 0;
+    // `innerRatio`: the inner points' distance from the centre as a part of the outer points'.
+    virtual void FillStar(const DrawBox& box, Color color, float innerRatio) = 0;
     // A picture stretched over the box, tinted; `fillX` keeps its left part only.
     virtual void DrawPicture(const Picture& picture, const DrawBox& box, Color tint,
                              float fillX = 1) = 0;
-    // Unicode text in the box: broken into lines at word boundaries when too wide, centred
-    // vertically on the font's line box (so every label of one size shares its baseline).
+    // Unicode text in the box, `style.size` canvas units high: broken into lines at word
+    // boundaries when too wide and `style.wrap` (a line break in the text always starts a new
+    // line), then scaled down as a whole to the box's width when still too wide and
+    // `style.shrinkToFit`. The lines are centred vertically on the font's line box (so every
+    // label of one size shares its baseline) and aligned in the box's width.
     virtual void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
                           Color color) = 0;
     // Drawing outside the box is dropped until the matching PopClip (boxes nest).
@@ -63,11 +95,14 @@ class DrawTarget {
     virtual void PopClip() = 0;
 };
 
-// Colours the painter needs beyond what the scene holds (set by the game's style).
+// The look the painter needs beyond what the scene holds (set by the game's style).
 struct PaintStyle {
     Color clear{0, 0, 0, 1};
-    Color focus{1, 1, 1, 0.9f};  // ring around the button the keyboard has selected
-    bool showFocus = true;       // hosts hide it while the player uses the pointer
+    Color letterbox{0, 0, 0, 1};  // the bars beside or above the canvas
+    Color focus{1, 1, 1, 0.9f};   // ring around the button the keyboard has selected
+    float focusMargin = 16;       // canvas units the ring reaches past the button on every side
+    bool showFocus = true;        // hosts hide it while the player uses the pointer
+    ShapeStyle shapes;
 };
 
 // Draws every active object of the engine in hierarchy order.
@@ -97,6 +132,10 @@ class RecordingTarget : public DrawTarget {
         DrawBox box;
         Color color;
         float fill = 1;
+        Color outside;         // Clear
+        Corners corners;       // RoundedRect
+        float thickness = 0;   // Ring
+        float innerRatio = 0;  // Star
         std::string text;
         TextStyle style;
         std::string object;  // path of the object being painted
@@ -109,12 +148,12 @@ class RecordingTarget : public DrawTarget {
     const Call* Find(const GameObject* object) const;
 
     void BeginObject(const GameObject& object) override;
-    void Clear(Color color) override;
+    void Clear(Color color, Color outside) override;
     void FillRect(const DrawBox& box, Color color) override;
-    void FillRoundedRect(const DrawBox& box, Color color) override;
+    void FillRoundedRect(const DrawBox& box, Color color, const Corners& corners) override;
     void FillCircle(const DrawBox& box, Color color, float sweep) override;
-    void FillRing(const DrawBox& box, Color color, float sweep) override;
-    void FillStar(const DrawBox& box, Color color) override;
+    void FillRing(const DrawBox& box, Color color, float thickness, float sweep) override;
+    void FillStar(const DrawBox& box, Color color, float innerRatio) override;
     void DrawPicture(const Picture& picture, const DrawBox& box, Color tint, float fillX) override;
     void DrawText(std::string_view utf8, const TextStyle& style, const DrawBox& box,
                   Color color) override;

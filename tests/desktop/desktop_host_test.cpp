@@ -1,6 +1,6 @@
 // The window as a player meets it, offscreen: clicks in window coordinates through the
-// letterbox (also after a resize), what the tiles look like in the drawn pixels, closing the
-// window, and starting without a sound device.
+// letterbox (also after a resize), what the tiles look like in the drawn pixels, the back key
+// over a simulated ad, closing the window, and starting without a sound device.
 
 #include <SDL.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_setup.h"
 #include "app/autoplay.h"
 #include "bot/round_player.h"
 #include "core/game_system.h"
@@ -19,6 +20,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/image/image_codec.h"
+#include "platform/services/chartboost_sdk.h"
 #include "platform/store/player_prefs.h"
 #include "platform/ui/animation.h"
 #include "round/game_controller.h"
@@ -194,6 +196,25 @@ TEST_F(WindowRoundTest, AFingerOnATileSelectsItLikeAClick) {
     SDL_PushEvent(&e);
     window->Frame();
     EXPECT_EQ(Controller()->letterCurrent, tile);
+}
+
+TEST_F(WindowRoundTest, EscapeOverASimulatedAdClosesItAndDoesNotPauseTheRound) {
+    ASSERT_EQ(ConfigureAdSimulation("viewer=stay"), "");
+    OpenEnglishRound();
+    platform::Chartboost::ShowRewardedVideo(platform::CBLocation::Default);
+    ASSERT_TRUE(window->host().RunUntil([&] { return window->host().overlays().AdOnScreen(); }, 5));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    window->Frame();
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    window->Frame();
+    EXPECT_FALSE(window->host().overlays().AdOnScreen());
+    window->host().RunFrames(30);
+    EXPECT_FALSE(Controller()->isPaused);
+    ResetAdSimulation();
 }
 
 TEST_F(DesktopTest, TheBotPlaysInTheWindowAndEveryScreenIsPictured) {

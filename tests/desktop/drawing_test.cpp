@@ -8,7 +8,9 @@
 
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,6 +159,124 @@ TEST_F(DesktopTest, LongKhmerTextBreaksBetweenWordsNotInsideThem) {
               (std::vector<std::size_t>{6, 12}));
 }
 
+// ---- the look as the call gives it
+// ------------------------------------------------------------------
+
+// The window decides nothing of the look: a ring's band, a star's points, a card's corners and
+// how text fits its box are drawn as the call says. One canvas unit is a quarter pixel here.
+class CallLookTest : public DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        Open(desktop_test::Options(270, 480));
+        ASSERT_FLOAT_EQ(canvas().letterbox().scale, 0.25f);
+    }
+    platform::SdlCanvas& canvas() { return window->canvas(); }
+    // White on black, drawn by `draw`, read back.
+    platform::Picture Draw(const std::function<void(platform::SdlCanvas&)>& draw) {
+        canvas().Clear({0, 0, 0, 1}, {0, 0, 0, 1});
+        draw(canvas());
+        return window->Capture();
+    }
+    static int Red(const platform::Picture& p, int x, int y) {
+        return p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+    }
+    // Pixels at least half covered from (x, y) on, one step (dx, dy) at a time, until the first
+    // that is not.
+    static int Run(const platform::Picture& p, int x, int y, int dx, int dy) {
+        int n = 0;
+        while (x >= 0 && y >= 0 && x < p.width && y < p.height && Red(p, x, y) >= 128) {
+            ++n;
+            x += dx;
+            y += dy;
+        }
+        return n;
+    }
+    // Covered area in pixels (an edge pixel counts by its coverage).
+    static double Area(const platform::Picture& p) {
+        double a = 0;
+        for (std::size_t i = 0; i < p.rgba.size(); i += 4) a += p.rgba[i] / 255.0;
+        return a;
+    }
+    // Columns with ink, and rows with ink.
+    static void InkSpan(const platform::Picture& p, int* columns, int* rows) {
+        int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (Red(p, x, y) >= 64) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        *columns = x1 < x0 ? 0 : x1 - x0 + 1;
+        *rows = y1 < y0 ? 0 : y1 - y0 + 1;
+    }
+    const platform::Color WHITE{1, 1, 1, 1};
+    // The canvas centre in pixels.
+    const int cx = 135, cy = 240;
+};
+
+TEST_F(CallLookTest, RingsAndStarsTakeTheirProportionsFromTheCall) {
+    // 800 units square: a radius of 100 pixels.
+    const platform::DrawBox box{{0, 0}, {800, 800}};
+    for (float thickness : {0.2f, 0.5f}) {
+        platform::Picture p = Draw([&](auto& c) { c.FillRing(box, WHITE, thickness, 1); });
+        // Along the row through the centre, from the left: the band, then the hole.
+        int gap = 0;
+        while (Red(p, cx - 100 + gap, cy) < 128 && gap < 10) ++gap;
+        EXPECT_NEAR(Run(p, cx - 100 + gap, cy, 1, 0), 100 * thickness, 1.5) << thickness;
+    }
+    for (float inner : {0.48f, 0.3f}) {
+        platform::Picture p = Draw([&](auto& c) { c.FillStar(box, WHITE, inner); });
+        // A point straight up; straight down lies the notch between the two lower points.
+        EXPECT_NEAR(Run(p, cx, cy, 0, -1), 100, 1.5) << inner;
+        EXPECT_NEAR(Run(p, cx, cy, 0, 1), 100 * inner, 2) << inner;
+    }
+}
+
+TEST_F(CallLookTest, CornersRoundByTheirPartOfTheShortSideUpToTheirLimit) {
+    // 200 × 100 pixels; each corner leaves out (1 - pi/4) r² of the rectangle.
+    const platform::DrawBox box{{0, 0}, {800, 400}};
+    struct Case {
+        platform::Corners corners;
+        double radius;  // pixels
+    } cases[] = {
+        {{0, 0}, 0},        {{0.1f, 1000}, 10},
+        {{0.5f, 1000}, 50}, {{0.22f, 48}, 12},  // the limit: 48 units are 12 pixels
+        {{0.5f, 80}, 20},
+    };
+    for (const Case& c : cases) {
+        platform::Picture p = Draw([&](auto& t) { t.FillRoundedRect(box, WHITE, c.corners); });
+        double left = 4 * (1 - 3.14159265 / 4) * c.radius * c.radius;
+        EXPECT_NEAR(Area(p), 200.0 * 100.0 - left, 6 + 0.03 * left)
+            << c.corners.fraction << " " << c.corners.maxRadius;
+    }
+}
+
+TEST_F(CallLookTest, TextBreaksAndShrinksOnlyWhenTheCallAsks) {
+    // 300 units (75 pixels) wide; the text is far wider at 80 units.
+    const platform::DrawBox box{{0, 0}, {300, 400}};
+    auto span = [&](const std::string& text, bool wrap, bool shrink, int* rows) {
+        platform::TextStyle style{platform::FontRole::Ui, 80, platform::TextAlign::Center, wrap,
+                                  shrink};
+        platform::Picture p = Draw([&](auto& c) { c.DrawText(text, style, box, WHITE); });
+        int columns = 0;
+        InkSpan(p, &columns, rows);
+        return columns;
+    };
+    int rows = 0;
+    EXPECT_LE(span("Unbreakableword", false, true, &rows), 76);
+    EXPECT_GT(span("Unbreakableword", false, false, &rows), 100);
+    const int oneLine = [&] {
+        int r = 0;
+        span("words", true, false, &r);
+        return r;
+    }();
+    span("many words here", true, false, &rows);
+    EXPECT_GT(rows, 2 * oneLine);  // broken into lines
+    EXPECT_GT(span("many words here", false, false, &rows), 100);
+    EXPECT_LT(rows, 2 * oneLine);  // kept on one
+}
+
 // ---- reference images
 // ----------------------------------------------------------------------------
 
@@ -206,7 +326,7 @@ void BuildDrawingSampler(platform::Scene&) {
         l->fontSize = size;
         return l;
     };
-    GameObject* canvas = node("Canvas", nullptr, {0, 0, 0}, {1080, 1920});
+    GameObject* canvas = node("Canvas", nullptr, {0, 0, 0}, platform::CANVAS_SIZE);
     image(canvas, style::BACKGROUND, Image::Shape::Rect);
     image(node("Rounded", canvas, {-300, 700, 0}, {360, 200}), style::BUTTON,
           Image::Shape::RoundedRect);

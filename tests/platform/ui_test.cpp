@@ -1,17 +1,23 @@
 // UI controls: taps through the pointer module, covering panels, grid layout, selection and
-// keyboard (which reaches only what a tap reaches), fill fractions and animation clips.
+// keyboard (which reaches only what a tap reaches), fill fractions and animation clips, and the
+// overlays over the app.
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_host.h"
+#include "platform/services/toast.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/grid_layout.h"
+#include "platform/ui/overlays.h"
 #include "test_support.h"
 
 using namespace platform;
@@ -47,7 +53,7 @@ TEST_F(UiTest, TapsClickButtonsUnlessCoveredOrDisabled) {
     button->GetComponent<Button>()->interactable = true;
 
     GameObject* panel = GameObject::Create("Panel");  // drawn later, so on top
-    panel->transform().size = {1080, 1920};
+    panel->transform().size = CANVAS_SIZE;
     panel->AddComponent<Image>();
     EXPECT_FALSE(host.Tap(button));
     host.TapAt({0, 0});
@@ -219,6 +225,91 @@ TEST_F(UiTest, FillClampsAndClipsReportLengths) {
     host.RunSeconds(0.5f);
     EXPECT_FALSE(anim->isPlaying());
     EXPECT_EQ(anim->history(), (std::vector<std::string>{"LetterSpawn"}));
+}
+
+// The overlays know what is on screen only from the source a host gives them.
+TEST(OverlaysTest, AnAdTakesEveryPressAndKeyAndOnlyItsCloseButtonOrTheBackKeyClosesIt) {
+    bool shown = false, busy = false;
+    int closes = 0;
+    OverlaySource source;
+    source.shownAd = [&]() -> std::optional<ShownAdView> {
+        if (!shown) return std::nullopt;
+        return ShownAdView{"Net", "interstitial", 2.5f};
+    };
+    source.closeAd = [&] {
+        ++closes;
+        shown = false;
+    };
+    source.busy = [&] { return busy; };
+    Overlays overlays({}, source);
+    EXPECT_FALSE(overlays.TakeKey(Key::Escape, true));
+    EXPECT_FALSE(overlays.TakePointer({0, 0}, false));
+
+    struct KeyCase {
+        Key key;
+        bool down;
+        bool closes;
+    };
+    const KeyCase keys[] = {
+        {Key::Escape, true, true},  {Key::Back, true, true},   {Key::Escape, false, false},
+        {Key::Return, true, false}, {Key::Space, true, false}, {Key::Left, true, false},
+    };
+    for (const KeyCase& k : keys) {
+        SCOPED_TRACE(static_cast<int>(k.key));
+        shown = true;
+        closes = 0;
+        EXPECT_TRUE(overlays.TakeKey(k.key, k.down));
+        EXPECT_EQ(closes, k.closes ? 1 : 0);
+    }
+
+    const Vec2 close = Overlays::CloseButtonBox().center;
+    shown = true;
+    closes = 0;
+    EXPECT_TRUE(overlays.TakePointer(close, false));
+    EXPECT_TRUE(overlays.TakePointer({0, 0}, true));
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(overlays.TakePointer(close, true));
+    EXPECT_EQ(closes, 1);
+
+    // What the source says is what is drawn: the ad with its countdown, the spinner while busy.
+    shown = true;
+    busy = true;
+    RecordingTarget rec;
+    overlays.Paint(rec, 0);
+    std::vector<std::string> texts;
+    int circles = 0;
+    for (const auto& c : rec.calls) {
+        if (c.kind == RecordingTarget::Call::Kind::Text) texts.push_back(c.text);
+        circles += c.kind == RecordingTarget::Call::Kind::Circle;
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Net interstitial"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "3 s left"), texts.end());
+    EXPECT_EQ(circles, 1 + 8);  // the close button and the spinner's dots
+}
+
+bool ShowsToast(Overlays& overlays, double now, const std::string& text) {
+    RecordingTarget rec;
+    overlays.Paint(rec, now);
+    for (const auto& c : rec.calls)
+        if (c.kind == RecordingTarget::Call::Kind::Text && c.text == text) return true;
+    return false;
+}
+
+TEST_F(UiTest, ToastsShowOverTheHostInTurnForAsLongAsThePhoneKeepsThem) {
+    HeadlessHost host;
+    auto toasts = ToastPlugin::CreateProvider();
+    toasts->ShowLongToast("first");
+    toasts->ShowShortToast("second");
+    const double start = host.engine().unscaledTime();
+    EXPECT_TRUE(ShowsToast(host.overlays(), start + 3.4, "first"));
+    EXPECT_TRUE(ShowsToast(host.overlays(), start + 3.6, "second"));  // after the long one
+    EXPECT_TRUE(ShowsToast(host.overlays(), start + 5.4, "second"));
+    // The overlays keep the frames' clock, drawn or not: a later toast starts when it is shown.
+    host.RunSeconds(10);
+    toasts->ShowShortToast("later");
+    const double now = host.engine().unscaledTime();
+    EXPECT_TRUE(ShowsToast(host.overlays(), now + 1.9, "later"));
+    EXPECT_FALSE(ShowsToast(host.overlays(), now + 2.1, "later"));
 }
 
 }  // namespace

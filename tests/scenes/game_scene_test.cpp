@@ -11,6 +11,7 @@
 #include "../round/round_fixture.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/audio.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/grid_layout.h"
 #include "round/vln_words.h"
@@ -23,8 +24,8 @@ using Velunor::VLNGameController;
 
 namespace {
 
-constexpr float HALF_WIDTH = 540;
-constexpr float HALF_HEIGHT = 960;
+constexpr float HALF_WIDTH = platform::CANVAS_WIDTH / 2;
+constexpr float HALF_HEIGHT = platform::CANVAS_HEIGHT / 2;
 
 class GameSceneTest : public RoundTest {
   protected:

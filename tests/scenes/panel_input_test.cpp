@@ -133,4 +133,34 @@ TEST_F(RoundPanelKeysTest, AnOfferPanelKeepsTheKeysAndEnterOnTheCoveredBoosterDo
     EXPECT_EQ(handPresses, 1);
 }
 
+TEST_F(RoundPanelKeysTest, ASimulatedAdKeepsTheKeysAndTheBackKeyClosesIt) {
+    ASSERT_EQ(ConfigureAdSimulation("viewer=stay"), "");
+    Open({.khmer = false, .words = {"WXYZ"}, .handBoosters = 0});
+    StartPlaying();
+    host->RunSeconds(2);  // the videos load
+    ASSERT_TRUE(Tap("ButtonJoker"));
+    ASSERT_TRUE(Shown("CanvasVideoHandBooster"));
+    host->RunSeconds(1.1f);
+    ASSERT_TRUE(Tap("CanvasVideoHandBooster/Card/ButtonWatch"));
+    ASSERT_TRUE(host->RunUntil([this] { return host->overlays().AdOnScreen(); }, 5));
+
+    // Under the ad nothing hears a key: not the arrows, not Enter.
+    GameObject* selected = Selected();
+    for (Key key : {Key::Right, Key::Down, Key::Return}) {
+        EXPECT_FALSE(host->KeyEvent(key, true));
+        host->RunFrames(1);
+        EXPECT_FALSE(host->KeyEvent(key, false));
+        host->RunFrames(1);
+    }
+    EXPECT_EQ(Selected(), selected);
+    EXPECT_TRUE(host->overlays().AdOnScreen());
+
+    // The back key closes the ad, as on the phone, and does not go on to pause the round.
+    host->PressKey(Key::Escape);
+    EXPECT_FALSE(host->overlays().AdOnScreen());
+    host->RunSeconds(1);
+    EXPECT_FALSE(Shown("PauseCanvas"));
+    EXPECT_EQ(Progress().HandBooster(), 0);  // closed before its end: no reward
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "../round/round_fixture.h"
 #include "platform/services/toast.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/overlays.h"
 #include "platform/ui/painter.h"
 #include "scenes/style.h"
@@ -71,6 +72,101 @@ TEST_F(StyleTest, RevealedPiecesGetADeepFaceUnderTheRoundsCyan) {
     EXPECT_EQ(rec.Find(revealed->FindChild("Text"))->color, style::TILE_REVEALED_TEXT);
 }
 
+// The calls painted for `object`, in order.
+std::vector<const RecordingTarget::Call*> CallsOf(const RecordingTarget& rec,
+                                                  const GameObject* object) {
+    std::vector<const RecordingTarget::Call*> out;
+    for (const auto& c : rec.calls)
+        if (c.source == object) out.push_back(&c);
+    return out;
+}
+
+// Every number that shapes a picture is in the call, taken from the game's style: a target that
+// gets nothing but the calls (the window's, a browser canvas) draws the picture the scene means.
+TEST_F(StyleTest, TheShapesLookArrivesInTheCallsFromTheStyle) {
+    Open({.khmer = false, .words = {"WXYZ"}});
+    StartPlaying();
+    host->PressKey(Key::Right);  // the keyboard's cursor ring and focus ring come to a tile
+    ASSERT_TRUE(Shown("Cursor"));
+    GameObject* selected = round->eventSystem->currentSelectedGameObject();
+    ASSERT_NE(selected, nullptr);
+
+    using Kind = RecordingTarget::Call::Kind;
+    platform::ShapeStyle other;
+    other.corners = {0.4f, 12};
+    other.ringThickness = 0.35f;
+    other.starInnerRatio = 0.3f;
+    for (const platform::ShapeStyle& shapes : {style::Shapes(), other}) {
+        SCOPED_TRACE(shapes.ringThickness);
+        platform::PaintStyle look = style::Paint();
+        look.shapes = shapes;
+        RecordingTarget rec;
+        PaintUi(host->engine(), rec, look);
+        ASSERT_FALSE(rec.calls.empty());
+        EXPECT_EQ(rec.calls[0].kind, Kind::Clear);
+        EXPECT_EQ(rec.calls[0].color, style::BACKGROUND);
+        EXPECT_EQ(rec.calls[0].outside, style::LETTERBOX);
+
+        // The countdown and the tile cursor are rings, the glow behind the board a star.
+        const auto* timer = rec.Find(GameObject::Find("TimerIcon/Bar"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->kind, Kind::Ring);
+        EXPECT_FLOAT_EQ(timer->thickness, shapes.ringThickness);
+        EXPECT_GT(timer->fill, 0);
+        EXPECT_LE(timer->fill, 1);  // the time left, as the ring's sweep
+        const auto* cursor = rec.Find(GameObject::Find("Cursor"));
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->kind, Kind::Ring);
+        EXPECT_FLOAT_EQ(cursor->thickness, shapes.ringThickness);
+        const auto* glow = rec.Find(GameObject::Find("StarBurst"));
+        ASSERT_NE(glow, nullptr);
+        EXPECT_EQ(glow->kind, Kind::Star);
+        EXPECT_FLOAT_EQ(glow->innerRatio, shapes.starInnerRatio);
+
+        // The selected tile: first the focus ring, a margin past the tile, then its edge, both
+        // with the style's corners.
+        std::vector<const RecordingTarget::Call*> tile = CallsOf(rec, selected);
+        ASSERT_GE(tile.size(), 2u);
+        EXPECT_EQ(tile[0]->kind, Kind::RoundedRect);
+        EXPECT_EQ(tile[0]->color, style::FOCUS);
+        EXPECT_FLOAT_EQ(tile[0]->box.size.x, tile[1]->box.size.x + 2 * style::FOCUS_MARGIN);
+        EXPECT_FLOAT_EQ(tile[0]->box.size.y, tile[1]->box.size.y + 2 * style::FOCUS_MARGIN);
+        for (const auto* c : tile) EXPECT_EQ(c->corners, shapes.corners);
+    }
+    // The game's own look.
+    EXPECT_EQ(style::Shapes().corners, style::CORNERS);
+    EXPECT_FLOAT_EQ(style::Shapes().ringThickness, style::RING_THICKNESS);
+    EXPECT_FLOAT_EQ(style::Shapes().starInnerRatio, style::STAR_INNER_RATIO);
+}
+
+TEST_F(StyleTest, HowTextFitsItsBoxArrivesInTheCallsFromTheLabels) {
+    Open({.khmer = false, .words = {"WXYZ"}});
+    StartPlaying();
+    RecordingTarget rec;
+    PaintUi(host->engine(), rec, style::Paint());
+    // A tile's text may break and shrink to stay on its tile; an icon is one glyph that only
+    // shrinks.
+    const auto* tileText = rec.Find(Tiles()[0]->FindChild("Text"));
+    ASSERT_NE(tileText, nullptr);
+    EXPECT_TRUE(tileText->style.wrap);
+    EXPECT_TRUE(tileText->style.shrinkToFit);
+    const auto* icon = rec.Find(GameObject::Find("ButtonPause/Icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->style.font, FontRole::Icon);
+    EXPECT_FALSE(icon->style.wrap);
+    EXPECT_TRUE(icon->style.shrinkToFit);
+
+    // A label that must keep its size says so, and the call carries it.
+    auto* score = GameObject::Find("ScoreText")->GetComponent<Label>();
+    score->shrinkToFit = false;
+    score->wrap = false;
+    PaintUi(host->engine(), rec, style::Paint());
+    const auto* scoreCall = rec.Find(score->gameObject());
+    ASSERT_NE(scoreCall, nullptr);
+    EXPECT_FALSE(scoreCall->style.shrinkToFit);
+    EXPECT_FALSE(scoreCall->style.wrap);
+}
+
 TEST(StyleContrast, TextReadsOnEveryFaceAtFourAndAHalfToOne) {
     struct Pair {
         const char* what;
@@ -96,19 +192,22 @@ TEST(StyleContrast, TextReadsOnEveryFaceAtFourAndAHalfToOne) {
 
 TEST_F(StyleTest, OverlaysDrawToastsAndMarkSimulatedAds) {
     Open({.khmer = false, .words = {"PLANET"}});
-    Overlays overlays(style::Overlay());
+    // The overlays every host draws: the headless host's, which hears the toasts.
+    Overlays& overlays = host->overlays();
+    overlays.SetStyle(style::Overlay());
+    const double now = host->engine().unscaledTime();
     RecordingTarget rec;
-    overlays.Paint(rec, 0);
+    overlays.Paint(rec, now);
     EXPECT_EQ(rec.calls.size(), 0u);
 
     ToastPlugin::CreateProvider()->ShowShortToast("Saved");
-    overlays.Paint(rec, 0.5);
+    overlays.Paint(rec, now + 0.5);
     bool toast = false;
     for (const auto& c : rec.calls)
         toast |= c.kind == RecordingTarget::Call::Kind::Text && c.text == "Saved";
     EXPECT_TRUE(toast);
     rec.calls.clear();
-    overlays.Paint(rec, 2.5);  // a short toast has gone after two seconds
+    overlays.Paint(rec, now + 2.5);  // a short toast has gone after two seconds
     EXPECT_TRUE(rec.calls.empty());
 }
 
