@@ -99,25 +99,37 @@ file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
 
-# The account check: the run under node prints what the desktop build prints for the same
-# arguments, line for line. It compares with the desktop build's velunor named here (the tests
-# are skipped while there is none there).
+# The account check: the web build's run prints what the desktop build prints for the same
+# arguments, line for line, under node and in a browser page's console. It compares with the
+# desktop build's velunor named here; the tests are skipped while there is none there (and the
+# page's without Chromium).
 set(VELUNOR_NATIVE_VELUNOR "" CACHE FILEPATH
   "A desktop build's velunor to compare the web build's runs with")
 enable_testing()
-set(web_runs
+# velunor_web_compare(<prefix> [--page] RUNS "<name>|<arguments>"...)
+function(velunor_web_compare prefix)
+  cmake_parse_arguments(ARG "--page" "" "RUNS" ${ARGN})
+  set(mode "")
+  if(ARG_--page)
+    set(mode --page)
+  endif()
+  foreach(run IN LISTS ARG_RUNS)
+    string(REPLACE "|" ";" run "${run}")
+    list(GET run 0 name)
+    list(GET run 1 args)
+    separate_arguments(args UNIX_COMMAND "${args}")
+    add_test(NAME ${prefix}_${name} COMMAND "${root}/scripts/web-compare.sh" ${mode}
+      "${VELUNOR_NATIVE_VELUNOR}" $<TARGET_FILE:velunor> ${args})
+    set_tests_properties(${prefix}_${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+endfunction()
+velunor_web_compare(web_account RUNS
   "en_menus|--headless --autoplay 3 --lang en --seed 1"
   "km_menus|--headless --autoplay 3 --lang km --seed 1"
   "km_stage|--headless --level 5 --autoplay --lang km --seed 7 --think 0.5"
   "en_words|--headless --level 2 --words --lang en"
   "offline_ads|--headless --autoplay 2 --lang km --seed 2 --network off"
   "bad_option|--headless --autoplay 0")
-foreach(run IN LISTS web_runs)
-  string(REPLACE "|" ";" run "${run}")
-  list(GET run 0 name)
-  list(GET run 1 args)
-  separate_arguments(args UNIX_COMMAND "${args}")
-  add_test(NAME web_account_${name} COMMAND "${root}/scripts/web-compare.sh"
-    "${VELUNOR_NATIVE_VELUNOR}" $<TARGET_FILE:velunor> ${args})
-  set_tests_properties(web_account_${name} PROPERTIES SKIP_RETURN_CODE 77)
-endforeach()
+velunor_web_compare(web_page --page RUNS
+  "km_menus|--headless --autoplay 2 --lang km --seed 1"
+  "bad_option|--headless --autoplay 0")
