@@ -47,12 +47,17 @@ Decimal Shortest(F value) {
     return d;
 }
 
-std::string Fixed(const Decimal& d) {
+// `value` is the number itself (above zero), for the whole numbers: their fixed text has as many
+// characters whichever digits fill it, and the standard library writes the exact ones there.
+std::string Fixed(const Decimal& d, double value) {
     const int n = static_cast<int>(d.digits.size());
     if (d.exponent < 0)
         return "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
-    if (d.exponent + 1 >= n)
-        return d.digits + std::string(static_cast<std::size_t>(d.exponent + 1 - n), '0');
+    if (d.exponent + 1 >= n) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
     return d.digits.substr(0, static_cast<std::size_t>(d.exponent + 1)) + "." +
            d.digits.substr(static_cast<std::size_t>(d.exponent + 1));
 }
@@ -82,10 +87,11 @@ std::to_chars_result ToChars(char* first, char* last, F value, Form form) {
     if (std::isinf(value)) return Put(first, last, sign + "inf");
     if (value == 0) return Put(first, last, sign + (form == Form::Scientific ? "0e+00" : "0"));
     Decimal d = Shortest(std::fabs(value));
-    if (form == Form::Fixed) return Put(first, last, sign + Fixed(d));
+    if (form == Form::Fixed)
+        return Put(first, last, sign + Fixed(d, static_cast<double>(std::fabs(value))));
     if (form == Form::Scientific) return Put(first, last, sign + Scientific(d));
     // The shorter of the two, fixed on a tie.
-    std::string fixed = Fixed(d), scientific = Scientific(d);
+    std::string fixed = Fixed(d, static_cast<double>(std::fabs(value))), scientific = Scientific(d);
     return Put(first, last, sign + (scientific.size() < fixed.size() ? scientific : fixed));
 }
 

@@ -2,5 +2,5 @@
 // node's fetch refuses: read it from beside the script instead.
 if (typeof process === 'object' && typeof process.versions === 'object' &&
     typeof process.versions.node === 'string' && !Module['wasmBinary']) {
-  Module['wasmBinary'] = require('fs').readFileSync(require('path').join(__dirname, 'velunor.wasm'));
+  Module['wasmBinary'] = require('fs').readFileSync(__filename.replace(/\.js$/, '.wasm'));
 }

@@ -99,13 +99,19 @@ file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
 
+enable_testing()
+# The web's own to_chars and from_chars, checked against the desktop library's texts.
+add_executable(libcxx_compat_check "${web_dir}/libcxx_compat_check.cpp" "${web_dir}/libcxx_compat.cpp")
+target_link_options(libcxx_compat_check PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
+  -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+add_test(NAME web_libcxx_compat COMMAND node $<TARGET_FILE:libcxx_compat_check>)
+
 # The account check: the web build's run prints what the desktop build prints for the same
 # arguments, line for line, under node and in a browser page's console. It compares with the
 # desktop build's velunor named here; the tests are skipped while there is none there (and the
 # page's without Chromium).
 set(VELUNOR_NATIVE_VELUNOR "" CACHE FILEPATH
   "A desktop build's velunor to compare the web build's runs with")
-enable_testing()
 # velunor_web_compare(<prefix> [--page] RUNS "<name>|<arguments>"...)
 function(velunor_web_compare prefix)
   cmake_parse_arguments(ARG "--page" "" "RUNS" ${ARGN})
