@@ -54,7 +54,17 @@ velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ pla
   platform/net/http_client.cpp platform/net/reachability.cpp platform/engine/random.cpp)
 list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp"
   "${web_dir}/random_web.cpp" "${web_dir}/libcxx_compat.cpp")
-velunor_web_sources(game_srcs FOLDERS core progress online ads round screens scenes bot)
+# The game and its bot: every top-level folder but the engine layer, the programs and what the
+# web build leaves out, so a folder the game gains is built here too.
+file(GLOB top_folders LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+set(game_folders "")
+foreach(folder IN LISTS top_folders)
+  if(IS_DIRECTORY "${root}/${folder}" AND NOT folder MATCHES
+      "^(\\..*|app|platform|server|tools|tests|bench|fuzz|docs|resources|scripts|build)$")
+    list(APPEND game_folders "${folder}")
+  endif()
+endforeach()
+velunor_web_sources(game_srcs FOLDERS ${game_folders})
 velunor_web_sources(app_srcs FOLDERS app
   EXCLUDE "app/velunor(_tools|_progress|_screenshots)?_main\\.cpp$")
 
