@@ -109,6 +109,13 @@ file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
 
+# The same game on node's own file system, for checks that compare the files a run leaves in its
+# data folder with the desktop build's (its resources come from --resources).
+add_executable(velunor_hostfs "${root}/app/velunor_main.cpp")
+target_link_libraries(velunor_hostfs PRIVATE velunor_web_game)
+target_link_options(velunor_hostfs PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
+  -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
 enable_testing()
 # The web's own to_chars and from_chars, checked against the desktop library's texts.
 add_executable(libcxx_compat_check "${web_dir}/libcxx_compat_check.cpp" "${web_dir}/libcxx_compat.cpp")
@@ -122,12 +129,16 @@ add_test(NAME web_libcxx_compat COMMAND node $<TARGET_FILE:libcxx_compat_check>)
 # page's without Chromium).
 set(VELUNOR_NATIVE_VELUNOR "" CACHE FILEPATH
   "A desktop build's velunor to compare the web build's runs with")
-# velunor_web_compare(<prefix> [--page] RUNS "<name>|<arguments>"...)
+# velunor_web_compare(<prefix> [--page | --files] RUNS "<name>|<arguments>"...)
 function(velunor_web_compare prefix)
-  cmake_parse_arguments(ARG "--page" "" "RUNS" ${ARGN})
+  cmake_parse_arguments(ARG "--page;--files" "" "RUNS" ${ARGN})
   set(mode "")
+  set(game velunor)
   if(ARG_--page)
     set(mode --page)
+  elseif(ARG_--files)
+    set(mode --files)
+    set(game velunor_hostfs)
   endif()
   foreach(run IN LISTS ARG_RUNS)
     string(REPLACE "|" ";" run "${run}")
@@ -135,7 +146,7 @@ function(velunor_web_compare prefix)
     list(GET run 1 args)
     separate_arguments(args UNIX_COMMAND "${args}")
     add_test(NAME ${prefix}_${name} COMMAND "${root}/scripts/web-compare.sh" ${mode}
-      "${VELUNOR_NATIVE_VELUNOR}" $<TARGET_FILE:velunor> ${args})
+      "${VELUNOR_NATIVE_VELUNOR}" $<TARGET_FILE:${game}> ${args})
     set_tests_properties(${prefix}_${name} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
 endfunction()
@@ -146,6 +157,9 @@ velunor_web_compare(web_account RUNS
   "en_words|--headless --level 2 --words --lang en"
   "offline_ads|--headless --autoplay 2 --lang km --seed 2 --network off"
   "bad_option|--headless --autoplay 0")
+velunor_web_compare(web_files --files RUNS
+  "km_menus|--headless --autoplay 3 --lang km --seed 3"
+  "en_stage|--headless --level 4 --autoplay --lang en --seed 6 --think 1")
 velunor_web_compare(web_page --page RUNS
   "km_menus|--headless --autoplay 2 --lang km --seed 1"
   "bad_option|--headless --autoplay 0")
