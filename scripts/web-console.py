@@ -5,7 +5,7 @@
 
 Serves the build folder on a local port, loads index.html with the given query, prints each
 console line the page logs until its last one ("velunor: done, exit N") and exits with that N
-(3 when the page never said it was done). Needs Debian's chromium and python3-websockets (for
+(134 when the page says the game aborted, 3 when it never said it was done). Needs Debian's chromium and python3-websockets (for
 Debian's own python3, which the first line names).
 """
 
@@ -28,6 +28,7 @@ import urllib.request
 import websockets
 
 DONE = re.compile(r"^velunor: done, exit (-?\d+)$")
+ABORTED = "velunor: aborted"
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -94,6 +95,8 @@ async def read_console(port, url, timeout):
             line = " ".join(str(a.get("value", a.get("description", ""))) for a in call["args"])
             if call["type"] != "log":
                 print(line, file=sys.stderr)
+                if line.startswith(ABORTED):
+                    return 134
                 continue
             print(line, flush=True)
             done = DONE.match(line)

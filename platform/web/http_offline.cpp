@@ -1,7 +1,9 @@
-// The web build's HTTP stack, for now an offline one: every request ends with an error on the
-// frame after it was started, as a transfer to an unreachable host does on the desktop. The
-// callers keep the shape they have there (start, poll once per frame, wait for done), so a
-// backend on the browser's fetch can take this file's place without touching them.
+// The web build's HTTP stack, for now an offline one: every request ends with an error at the
+// next poll of the transfers, much as a transfer to an unreachable host ends a poll or two later
+// on the desktop. The callers keep the shape they have there (start, poll once per frame, wait
+// for done), so a backend on the browser's fetch can take this file's place without touching
+// them. (A fetch cannot answer while the bot's headless run holds the page's thread from start
+// to end: its replies come from the browser's event loop.)
 
 #include <algorithm>
 #include <cctype>
