@@ -12,11 +12,12 @@
 // which they began, so a routine makes at most one step per frame (one per fixed tick for
 // WaitForFixedUpdate).
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "platform/engine/coroutine.h"
 
 namespace platform {
 
