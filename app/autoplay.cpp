@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -227,6 +228,8 @@ bool ParseInt(const std::string& text, int& out) {
     return true;
 }
 
+// Checks every option and opens or creates nothing: a refused command line leaves no data
+// folder, log or preferences behind.
 CommandLine Parse(const std::vector<std::string>& args) {
     CommandLine c;
     for (std::size_t i = 0; i < args.size() && c.error.empty(); ++i) {
@@ -253,7 +256,11 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.window.width = w;
             c.window.height = h;
         } else if (a == "--screenshots") {
-            if (value()) c.window.screenshotDir = v;
+            if (!value()) break;
+            std::error_code ec;
+            if (std::filesystem::exists(v, ec) && !std::filesystem::is_directory(v, ec))
+                c.error = "--screenshots takes a folder: " + v + " is a file";
+            c.window.screenshotDir = v;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
         } else if (a == "--words") {
@@ -298,7 +305,12 @@ CommandLine Parse(const std::vector<std::string>& args) {
                     "folder";
             c.dataDir = v;
         } else if (a == "--resources") {
-            if (value()) c.resources = v;
+            if (!value()) break;
+            std::error_code ec;
+            if (!std::filesystem::is_directory(v, ec))
+                c.error = "--resources takes the folder of the game's resources: " + v +
+                          " is not a folder";
+            c.resources = v;
         } else if (a == "--seed") {
             if (!value()) break;
             if (!ParseInt(v, n)) c.error = "--seed takes a whole number";
@@ -426,6 +438,8 @@ int RunAutoplay(const AutoplayOptions& options) {
 }
 
 int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    // First every option is checked (the --ads text too, which steers nothing when refused);
+    // only then is anything set, opened or created.
     CommandLine c = Parse(args);
     if (!c.error.empty()) {
         std::fprintf(err, "velunor: %s\n", c.error.c_str());

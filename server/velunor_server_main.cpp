@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,61 +63,83 @@ bool ParseCount(const std::string& text, long long max, long long& out) {
     return true;
 }
 
+// The storage forms OpenPlayerStore takes; what is wrong with `db`, or empty.
+std::string DbProblem(const std::string& db) {
+    if (db == "sqlite:") return "--db sqlite: names no file (sqlite:PATH)";
+    if (db.rfind("sqlite:", 0) == 0 || db.rfind("postgresql://", 0) == 0 ||
+        db.rfind("postgres://", 0) == 0)
+        return "";
+    return "--db takes sqlite:PATH or postgresql://…";
+}
+
+struct ServerCommand {
+    bool help = false;
+    bool seed = false;
+    long long seedCount = 0;
+    long long maxPlayers = 100;
+    std::string db;  // empty: the default file in the data folder
+    std::string host;
+    int port = 0;
+    std::shared_ptr<WebFolder> web;  // the web build served at /play/, when given
+};
+
+// Every option is checked before the server opens or creates anything, so that a refused
+// command line leaves no storage behind. nullopt once the reason is on stderr.
+std::optional<ServerCommand> Parse(const std::vector<std::string>& args) {
+    ServerCommand c;
+    std::string listen = DEFAULT_LISTEN;
+    auto refuse = [](const std::string& why) -> std::optional<ServerCommand> {
+        std::fprintf(stderr, "velunor-server: %s\n", why.c_str());
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            c.help = true;
+            return c;
+        }
+        const bool takesValue = a == "--listen" || a == "--db" || a == "--web" ||
+                                a == "--max-players" || (a == "seed" && i == 0);
+        if (!takesValue) {
+            refuse("unknown option " + a);
+            Usage(stderr);
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) return refuse(a + " needs a value");
+        v = args[++i];
+        if (a == "--listen") {
+            listen = v;
+        } else if (a == "--db") {
+            c.db = v;
+            if (std::string why = DbProblem(c.db); !why.empty()) return refuse(why);
+        } else if (a == "--web") {
+            std::string why;
+            if (!(c.web = WebFolder::Open(v, &why))) return refuse(why);
+        } else if (a == "--max-players") {
+            if (!ParseCount(v, 100000, c.maxPlayers))
+                return refuse("--max-players takes a number from 1 to 100000");
+        } else {
+            c.seed = true;
+            if (!ParseCount(v, 10000000, c.seedCount))
+                return refuse("seed takes a number of players from 1 to 10000000");
+        }
+    }
+    if (!ParseListenAddress(listen, &c.host, &c.port)) return refuse("--listen takes HOST:PORT");
+    return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string listen = DEFAULT_LISTEN, db;
-    std::shared_ptr<WebFolder> web;
-    long long maxPlayers = 100, seedCount = 0;
-    bool seed = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "velunor-server: %s needs a value\n", a.c_str());
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            Usage(stdout);
-            return 0;
-        } else if (a == "--listen") {
-            if (!value(listen)) return 2;
-        } else if (a == "--db") {
-            if (!value(db)) return 2;
-        } else if (a == "--web") {
-            std::string why;
-            if (!value(v)) return 2;
-            if (!(web = WebFolder::Open(v, &why))) {
-                std::fprintf(stderr, "velunor-server: %s\n", why.c_str());
-                return 2;
-            }
-        } else if (a == "--max-players") {
-            if (!value(v)) return 2;
-            if (!ParseCount(v, 100000, maxPlayers)) {
-                std::fprintf(stderr,
-                             "velunor-server: --max-players takes a number from 1 to 100000\n");
-                return 2;
-            }
-        } else if (a == "seed" && i == 0) {
-            seed = true;
-            if (!value(v)) return 2;
-            if (!ParseCount(v, 10000000, seedCount)) {
-                std::fprintf(stderr,
-                             "velunor-server: seed takes a number of players from 1 to 10000000\n");
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "velunor-server: unknown option %s\n", a.c_str());
-            Usage(stderr);
-            return 2;
-        }
+    auto command = Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!command) return 2;
+    const ServerCommand& c = *command;
+    if (c.help) {
+        Usage(stdout);
+        return 0;
     }
-    if (db.empty()) db = DefaultDb();
+    const std::string db = c.db.empty() ? DefaultDb() : c.db;
 
     // SIGTERM and SIGINT are taken by a thread of their own (sigwait), so stopping never runs
     // inside a signal handler. Blocked before any other thread starts, so all inherit it.
@@ -127,37 +150,31 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::string error;
-    auto store = OpenPlayerStore(db, &error, seed ? 1 : 8);
+    auto store = OpenPlayerStore(db, &error, c.seed ? 1 : 8);
     if (!store) {
         std::fprintf(stderr, "velunor-server: %s\n", error.c_str());
         return 1;
     }
-    if (seed) {
-        if (!SeedPlayers(*store, static_cast<std::size_t>(seedCount), &error)) {
+    if (c.seed) {
+        if (!SeedPlayers(*store, static_cast<std::size_t>(c.seedCount), &error)) {
             std::fprintf(stderr, "velunor-server: %s\n", error.c_str());
             return 1;
         }
-        std::printf("seeded %lld demo players\n", seedCount);
+        std::printf("seeded %lld demo players\n", c.seedCount);
         return 0;
     }
 
-    std::string host;
-    int port = 0;
-    if (!ParseListenAddress(listen, &host, &port)) {
-        std::fprintf(stderr, "velunor-server: --listen takes HOST:PORT\n");
-        return 2;
-    }
     GameServerOptions options;
-    options.maxPlayers = static_cast<std::size_t>(maxPlayers);
-    options.web = web;
+    options.maxPlayers = static_cast<std::size_t>(c.maxPlayers);
+    options.web = c.web;
     GameServer server(*store, options);
-    int bound = server.Bind(host, port, &error);
+    int bound = server.Bind(c.host, c.port, &error);
     if (bound < 0) {
         std::fprintf(stderr, "velunor-server: %s\n", error.c_str());
         return 1;
     }
-    const bool v6 = host.find(':') != std::string::npos;
-    std::printf("listening on http://%s%s%s:%d\n", v6 ? "[" : "", host.c_str(), v6 ? "]" : "",
+    const bool v6 = c.host.find(':') != std::string::npos;
+    std::printf("listening on http://%s%s%s:%d\n", v6 ? "[" : "", c.host.c_str(), v6 ? "]" : "",
                 bound);
     std::fflush(stdout);
 

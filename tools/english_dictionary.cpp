@@ -1,7 +1,11 @@
+// The dictionary's pipeline over all of WordNet, one function a stage: the reviewer's files, the
+// pool of usable words with their hint options, inflected forms out, one hint each, then the
+// words of each length chosen, ranked and settled against the variety rules. What one word's
+// senses give is in english_dictionary_senses.cpp.
+
 #include "tools/english_dictionary.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -28,12 +32,11 @@ constexpr double FALLBACK_PENALTY = 0.3;  // log10 frequency taken off a hint of
 // misleads (when that sense has at least MIN_TOP_COUNT tags).
 constexpr double MIN_SHARE = 0.15;
 constexpr int MIN_TOP_COUNT = 4;
+// Rounds of pushing out and refilling before the variety rules are taken not to settle.
+constexpr int MAX_VARIETY_ROUNDS = 200;
 
-// Senses in these usage domains never give the hint; a word with a sense in the last two is
-// left out altogether.
-const std::set<std::string, std::less<>> BAD_USAGE = {
-    "trade_name", "trademark",     "plural",    "archaism",    "acronym",   "combining_form",
-    "slang",      "disparagement", "euphemism", "intensifier", "obscenity", "ethnic_slur"};
+// A word with a sense in these usage domains is left out altogether (a sense in one of the
+// wider list of english_dictionary_senses.cpp only gives no hint).
 const std::set<std::string, std::less<>> BAD_WORD_USAGE = {"obscenity", "ethnic_slur"};
 
 // Function words that WordNet also lists as nouns or verbs ("can" a container, "will" a
@@ -55,12 +58,6 @@ int PosOrder(WordNetPos pos) {
         default:
             return 3;
     }
-}
-
-bool PlainWord(std::string_view w) {
-    return w.size() >= static_cast<std::size_t>(ENGLISH_MIN_LETTERS) &&
-           w.size() <= static_cast<std::size_t>(ENGLISH_MAX_LETTERS) &&
-           std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 struct Option {
@@ -85,148 +82,149 @@ std::string Count(std::string_view what, std::size_t n) {
     return std::string(what) + "\t" + std::to_string(n);
 }
 
-}  // namespace
-
-std::string SenseName(const WordSense& sense) {
-    return std::string(1, sense.pos) + "." + std::to_string(sense.number);
+bool IsCommon(const EnglishLexicon& lexicon, const std::string& w) {
+    auto it = lexicon.scowlSize.find(w);
+    return it != lexicon.scowlSize.end() && it->second <= SCOWL_MAX_SIZE;
 }
 
-std::optional<std::map<std::string, ReviewedSense>> ParseReviewedSenses(std::string_view text,
-                                                                        std::string* error) {
-    std::map<std::string, ReviewedSense> out;
-    std::size_t pos = 0, number = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(pos, end - pos));
-        pos = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        if (line.empty()) continue;
-        auto fail =
-            [&](const std::string& why) -> std::optional<std::map<std::string, ReviewedSense>> {
-            if (error) *error = "line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        };
-        std::vector<std::string> fields;
-        for (std::size_t start = 0;;) {
-            std::size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        ReviewedSense r;
-        r.line = number;
-        r.word = fields[0];
-        if (!PlainWord(r.word))
-            return fail("\"" + r.word + "\" is not a word of 3 to 10 letters a-z");
-        if (fields.size() < 2 || fields.size() > 3)
-            return fail("expected \"word<TAB>sense\" with an optional wording after a tab");
-        const std::string& sense = fields[1];
-        if (sense == "-") {
-            r.drop = true;
-            if (fields.size() == 3) return fail("a left-out word takes no wording");
-        } else {
-            if (sense.size() < 3 || sense[1] != '.' ||
-                std::string_view("nva").find(sense[0]) == std::string_view::npos)
-                return fail("the sense \"" + sense + "\" is not n.N, v.N or a.N");
-            r.pos = sense[0];
-            auto [numEnd, ec] =
-                std::from_chars(sense.data() + 2, sense.data() + sense.size(), r.number);
-            if (ec != std::errc() || numEnd != sense.data() + sense.size() || r.number < 1)
-                return fail("the sense \"" + sense + "\" has no sense number");
-            if (fields.size() == 3) {
-                r.wording = fields[2];
-                if (r.wording.empty()) return fail("an empty wording");
-            }
-        }
-        if (auto [it, added] = out.emplace(r.word, r); !added)
-            return fail("\"" + r.word + "\" is already reviewed on line " +
-                        std::to_string(it->second.line));
-    }
-    return out;
-}
+// ---- reading the reviewer's files -----------------------------------------------------------
 
-std::optional<std::string> SenseHint(const EnglishLexicon& lexicon, std::string_view word,
-                                     const WordSense& sense, std::string* reason) {
-    auto refuse = [&](const std::string& why) -> std::optional<std::string> {
-        if (reason) *reason = why;
-        return std::nullopt;
-    };
-    const WordNet& wn = *lexicon.wordnet;
-    const Synset* synset = wn.Find(sense.pos, sense.offset);
-    if (!synset) return refuse("no synset");
-    if (sense.pos == 'r') return refuse("an adverb sense");
-    if (WordNet::LemmaInSynset(*synset, word) != word) return refuse("a name (capitalised)");
-    for (const std::string& d : wn.Domains(*synset, ";u"))
-        if (BAD_USAGE.count(d)) return refuse("usage label " + d);
-    for (const std::string& d : wn.Domains(*synset, ";c"))
-        if (IsTechnicalDomain(d)) return refuse("technical domain " + d);
-    if (!wn.Domains(*synset, ";r").empty()) return refuse("a sense of one region");
-    std::string definition;
-    for (const std::string& clause : DefinitionClauses(synset->gloss)) definition += clause + "; ";
-    if (NamesSensitiveTopic(definition)) return refuse("a topic the game leaves out");
-    if (NamesOneCountry(definition)) return refuse("a sense of one country");
-    if (NamesTechnicalSubject(definition)) return refuse("a technical definition");
-    std::string why;
-    auto hint = HintFromGloss(synset->gloss, &why);
-    if (!hint) return refuse(why);
-    auto problem = HintProblem(lexicon, word, *hint);
-    if (problem && hint->find('(') != std::string::npos) {
-        // an aside may be what breaks the rule: "(as opposed to a woman)" for "man"
-        std::string shorter = WithoutAsides(*hint);
-        if (!HintProblem(lexicon, word, shorter)) return shorter;
-    }
-    if (problem) return refuse(*problem);
-    return hint;
-}
+struct ReviewFiles {
+    std::map<std::string, ReviewedSense> reviewed;
+    std::set<std::string, std::less<>> excluded;
+};
 
-std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionarySources& sources,
-                                                        std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<EnglishDictionary> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    const EnglishLexicon& lexicon = *sources.lexicon;
-    const WordNet& wn = *lexicon.wordnet;
+std::optional<ReviewFiles> ReadReviewFiles(const EnglishDictionarySources& sources,
+                                           std::string* error) {
     std::string parseError;
     auto reviewed = ParseReviewedSenses(sources.senses, &parseError);
-    if (!reviewed) return fail("the reviewed senses: " + parseError);
-    std::set<std::string, std::less<>> excluded;
-    for (const std::string& w : ParseWordList(sources.excluded)) excluded.insert(w);
+    if (!reviewed) {
+        if (error) *error = "the reviewed senses: " + parseError;
+        return std::nullopt;
+    }
+    ReviewFiles files;
+    files.reviewed = std::move(*reviewed);
+    for (const std::string& w : ParseWordList(sources.excluded)) files.excluded.insert(w);
+    return files;
+}
 
-    EnglishDictionary dictionary;
-    auto isCommon = [&](const std::string& w) {
-        auto it = lexicon.scowlSize.find(w);
-        return it != lexicon.scowlSize.end() && it->second <= SCOWL_MAX_SIZE;
-    };
+// ---- the pool: usable words with their hint options -------------------------------------------
+
+// How many lemmas each filter let through or dropped, in the order the steps report them.
+struct PoolCounts {
     std::size_t lemmas = 0, common = 0, blocked = 0, adverbs = 0, names = 0, noHint = 0, minor = 0;
-    std::vector<std::string> reviewProblems;
-    std::map<std::string, Candidate> pool;
+};
+
+struct Pool {
+    std::map<std::string, Candidate> candidates;
+    PoolCounts counts;
+    std::vector<std::string> reviewProblems;  // "word: what is wrong with its reviewed line"
+};
+
+// Excluded, a function word, an inflection of an excluded word, a left-out topic or a word with
+// a sense the game never shows.
+bool IsLeftOut(const WordNet& wn, const ReviewFiles& files, const std::string& lemma,
+               const std::vector<WordSense>& senses) {
+    bool blockedBase = !wn.InflectionBases(lemma, [&](const std::string& b) {
+                              return files.excluded.count(b) > 0;
+                          }).empty();
+    bool badUsage = std::any_of(senses.begin(), senses.end(), [&](const WordSense& s) {
+        const Synset* synset = wn.Find(s.pos, s.offset);
+        for (const std::string& d : wn.Domains(*synset, ";u"))
+            if (BAD_WORD_USAGE.count(d)) return true;
+        return false;
+    });
+    return files.excluded.count(lemma) || FUNCTION_HOMOGRAPHS.count(lemma) || blockedBase ||
+           NamesSensitiveTopic(lemma) || badUsage;
+}
+
+// The senses most used first: SemCor tags, then noun, verb, adjective, then WordNet's number.
+std::vector<WordSense> SensesByUse(const std::vector<WordSense>& senses) {
+    std::vector<WordSense> order = senses;
+    std::stable_sort(order.begin(), order.end(), [](const WordSense& a, const WordSense& b) {
+        if (a.tagCount != b.tagCount) return a.tagCount > b.tagCount;
+        if (PosOrder(a.pos) != PosOrder(b.pos)) return PosOrder(a.pos) < PosOrder(b.pos);
+        return a.number < b.number;
+    });
+    return order;
+}
+
+// The one option of a reviewed word: its reviewed sense, with the reviewer's wording or the
+// sense's own hint. nullopt with what is wrong when the line breaks a rule.
+std::optional<Option> ReviewedOption(const EnglishLexicon& lexicon, const std::string& lemma,
+                                     const ReviewedSense& r, const std::vector<WordSense>& order,
+                                     std::string* problem) {
+    const WordSense* sense = lexicon.wordnet->Sense(lemma, r.pos, r.number);
+    if (!sense) {
+        *problem = "WordNet has no sense " + std::string(1, r.pos) + "." + std::to_string(r.number);
+        return std::nullopt;
+    }
+    Option o;
+    o.sense = *sense;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i].pos == sense->pos && order[i].number == sense->number) o.index = i;
+    std::string why;
+    if (!r.wording.empty()) {
+        if (auto broken = HintProblem(lexicon, lemma, r.wording)) {
+            *problem = "the reviewed wording breaks a rule: " + *broken;
+            return std::nullopt;
+        }
+        o.hint = r.wording;
+    } else if (auto hint = SenseHint(lexicon, lemma, *sense, &why)) {
+        o.hint = *hint;
+    } else {
+        *problem = "the reviewed sense " + SenseName(*sense) + " gives no hint: " + why;
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The options of a word without a reviewed line: the hints of its first SENSES_TRIED senses by
+// use, a short one first when the first is long.
+std::vector<Option> TriedOptions(const EnglishLexicon& lexicon, const std::string& lemma,
+                                 const std::vector<WordSense>& order) {
+    std::vector<Option> options;
+    for (std::size_t i = 0; i < order.size() && i < SENSES_TRIED; ++i) {
+        if (auto hint = SenseHint(lexicon, lemma, order[i], nullptr))
+            options.push_back({order[i], *hint, i});
+    }
+    if (options.empty()) return options;
+    // prefer a short gloss of a sense at least half as used
+    if (options[0].hint.size() > SOFT_MAX_HINT) {
+        for (std::size_t i = 1; i < options.size(); ++i) {
+            if (options[i].hint.size() <= SOFT_MAX_HINT &&
+                options[i].sense.tagCount * 2 >= options[0].sense.tagCount) {
+                std::rotate(options.begin(), options.begin() + static_cast<long>(i),
+                            options.begin() + static_cast<long>(i) + 1);
+                break;
+            }
+        }
+    }
+    return options;
+}
+
+// Only a minor sense gives a hint: "hot" -> "violent activity".
+bool OnlyMinorSenseHints(const std::vector<WordSense>& order, const std::vector<Option>& options) {
+    return order[0].tagCount >= MIN_TOP_COUNT &&
+           options[0].sense.tagCount < MIN_SHARE * order[0].tagCount;
+}
+
+Pool GatherPool(const EnglishLexicon& lexicon, const ReviewFiles& files) {
+    const WordNet& wn = *lexicon.wordnet;
+    Pool pool;
+    PoolCounts& n = pool.counts;
     for (const auto& lemmaSenses : wn.AllSenses()) {
         // named, not bound: lambdas below capture them
         const std::string& lemma = lemmaSenses.first;
         const std::vector<WordSense>& senses = lemmaSenses.second;
-        if (!PlainWord(lemma)) continue;
-        ++lemmas;
-        if (!isCommon(lemma)) continue;
-        ++common;
-        auto review = reviewed->find(lemma);
-        bool blockedBase = !wn.InflectionBases(lemma, [&](const std::string& b) {
-                                  return excluded.count(b) > 0;
-                              }).empty();
-        bool badUsage = std::any_of(senses.begin(), senses.end(), [&](const WordSense& s) {
-            const Synset* synset = wn.Find(s.pos, s.offset);
-            for (const std::string& d : wn.Domains(*synset, ";u"))
-                if (BAD_WORD_USAGE.count(d)) return true;
-            return false;
-        });
-        if (excluded.count(lemma) || FUNCTION_HOMOGRAPHS.count(lemma) || blockedBase ||
-            NamesSensitiveTopic(lemma) || badUsage ||
-            (review != reviewed->end() && review->second.drop)) {
-            ++blocked;
+        if (!IsDictionaryWord(lemma)) continue;
+        ++n.lemmas;
+        if (!IsCommon(lexicon, lemma)) continue;
+        ++n.common;
+        auto review = files.reviewed.find(lemma);
+        const ReviewedSense* reviewed = review == files.reviewed.end() ? nullptr : &review->second;
+        if (IsLeftOut(wn, files, lemma, senses) || (reviewed && reviewed->drop)) {
+            ++n.blocked;
             continue;
         }
         Candidate c;
@@ -238,108 +236,66 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
             if (s.pos == 'r') adverbTags += s.tagCount;
         }
         if (c.wordTags >= 3 && adverbTags * 2 >= c.wordTags) {
-            ++adverbs;
+            ++n.adverbs;
             continue;
         }
         if (std::none_of(senses.begin(), senses.end(), [&](const WordSense& s) {
                 return WordNet::LemmaInSynset(*wn.Find(s.pos, s.offset), lemma) == lemma;
             })) {
-            ++names;
+            ++n.names;
             continue;
         }
-        std::vector<WordSense> order = senses;
-        std::stable_sort(order.begin(), order.end(), [](const WordSense& a, const WordSense& b) {
-            if (a.tagCount != b.tagCount) return a.tagCount > b.tagCount;
-            if (PosOrder(a.pos) != PosOrder(b.pos)) return PosOrder(a.pos) < PosOrder(b.pos);
-            return a.number < b.number;
-        });
-        if (review != reviewed->end()) {
-            const ReviewedSense& r = review->second;
-            const WordSense* sense = wn.Sense(lemma, r.pos, r.number);
-            if (!sense) {
-                reviewProblems.push_back(lemma + ": WordNet has no sense " + r.pos + "." +
-                                         std::to_string(r.number));
+        std::vector<WordSense> order = SensesByUse(senses);
+        if (reviewed) {
+            std::string problem;
+            auto option = ReviewedOption(lexicon, lemma, *reviewed, order, &problem);
+            if (!option) {
+                pool.reviewProblems.push_back(lemma + ": " + problem);
                 continue;
             }
-            Option o;
-            o.sense = *sense;
-            for (std::size_t i = 0; i < order.size(); ++i)
-                if (order[i].pos == sense->pos && order[i].number == sense->number) o.index = i;
-            std::string why;
-            if (!r.wording.empty()) {
-                if (auto problem = HintProblem(lexicon, lemma, r.wording)) {
-                    reviewProblems.push_back(lemma +
-                                             ": the reviewed wording breaks a rule: " + *problem);
-                    continue;
-                }
-                o.hint = r.wording;
-            } else if (auto hint = SenseHint(lexicon, lemma, *sense, &why)) {
-                o.hint = *hint;
-            } else {
-                reviewProblems.push_back(lemma + ": the reviewed sense " + SenseName(*sense) +
-                                         " gives no hint: " + why);
-                continue;
-            }
-            c.options.push_back(std::move(o));
+            c.options.push_back(std::move(*option));
             c.reviewed = true;
         } else {
-            for (std::size_t i = 0; i < order.size() && i < SENSES_TRIED; ++i) {
-                if (auto hint = SenseHint(lexicon, lemma, order[i], nullptr))
-                    c.options.push_back({order[i], *hint, i});
-            }
+            c.options = TriedOptions(lexicon, lemma, order);
             if (c.options.empty()) {
-                ++noHint;
+                ++n.noHint;
                 continue;
             }
-            // prefer a short gloss of a sense at least half as used
-            if (c.options[0].hint.size() > SOFT_MAX_HINT) {
-                for (std::size_t i = 1; i < c.options.size(); ++i) {
-                    if (c.options[i].hint.size() <= SOFT_MAX_HINT &&
-                        c.options[i].sense.tagCount * 2 >= c.options[0].sense.tagCount) {
-                        std::rotate(c.options.begin(), c.options.begin() + static_cast<long>(i),
-                                    c.options.begin() + static_cast<long>(i) + 1);
-                        break;
-                    }
-                }
-            }
-            if (order[0].tagCount >= MIN_TOP_COUNT &&
-                c.options[0].sense.tagCount < MIN_SHARE * order[0].tagCount) {
-                ++minor;  // only a minor sense gives a hint: "hot" -> "violent activity"
+            if (OnlyMinorSenseHints(order, c.options)) {
+                ++n.minor;
                 continue;
             }
         }
-        pool.emplace(lemma, std::move(c));
+        pool.candidates.emplace(lemma, std::move(c));
     }
-    if (!reviewProblems.empty()) {
-        std::string all = "the reviewed senses do not fit the rules:";
-        for (const std::string& p : reviewProblems) all += "\n  " + p;
-        return fail(all);
-    }
-    dictionary.steps.push_back(Count("WordNet lemmas of 3-10 letters a-z", lemmas));
-    dictionary.steps.push_back(Count("... also in SCOWL sizes 10-35", common));
-    dictionary.steps.push_back(Count("drop: excluded, function word or left-out topic", blocked));
-    dictionary.steps.push_back(Count("drop: mainly an adverb", adverbs));
-    dictionary.steps.push_back(Count("drop: a name only", names));
-    dictionary.steps.push_back(Count("drop: no sense gives a usable hint", noHint));
-    dictionary.steps.push_back(Count("drop: only a minor sense gives a usable hint", minor));
+    return pool;
+}
 
-    // An inflected form of a common word goes (glasses: glass, kept: keep, later: late), so the
-    // list never holds a word and its plural or past tense.
+// An inflected form of a common word goes (glasses: glass, kept: keep, later: late), so the list
+// never holds a word and its plural or past tense. Returns how many went.
+std::size_t DropInflectedForms(const EnglishLexicon& lexicon,
+                               std::map<std::string, Candidate>& pool) {
     std::vector<std::string> byLength;
     for (const auto& [w, c] : pool) byLength.push_back(w);
     std::stable_sort(
         byLength.begin(), byLength.end(),
         [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    auto isCommon = [&](const std::string& w) { return IsCommon(lexicon, w); };
     std::size_t inflected = 0;
     for (const std::string& w : byLength) {
-        if (!wn.InflectionBases(w, isCommon).empty()) {
+        if (!lexicon.wordnet->InflectionBases(w, isCommon).empty()) {
             pool.erase(w);
             ++inflected;
         }
     }
-    dictionary.steps.push_back(Count("drop: an inflected form of another word", inflected));
-    dictionary.steps.push_back(Count("pool", pool.size()));
+    return inflected;
+}
 
+// ---- one hint each ----------------------------------------------------------------------------
+
+// Chooses each candidate's hint and commonness; returns the candidates most frequent first.
+std::vector<Candidate*> ChooseHints(const EnglishLexicon& lexicon,
+                                    std::map<std::string, Candidate>& pool) {
     std::vector<Candidate*> byFrequency;
     for (auto& [w, c] : pool) {
         c.log10p = lexicon.log10p(w);
@@ -364,89 +320,126 @@ std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionaryS
         usedHints.insert(pick->hint);
         c->commonness = c->log10p - (c->chosen.index ? FALLBACK_PENALTY : 0.0);
     }
+    return byFrequency;
+}
 
-    // Choose and rank; the variety rules may then push words out, and the next ones come in.
+// ---- ordering into levels ---------------------------------------------------------------------
+
+bool MoreCommon(const Candidate* a, const Candidate* b) {
+    return a->commonness != b->commonness ? a->commonness > b->commonness : a->word < b->word;
+}
+
+// The QUOTA most common words of each length, leaving out those pushed out so far.
+std::optional<std::vector<Candidate*>> ChooseByLength(const std::vector<Candidate*>& byFrequency,
+                                                      const std::set<std::string>& pushedOut,
+                                                      std::string* error) {
+    std::vector<Candidate*> chosen;
+    for (auto [letters, quota] : QUOTA) {
+        std::vector<Candidate*> ofLength;
+        for (Candidate* c : byFrequency)
+            if (static_cast<int>(c->word.size()) == letters && !pushedOut.count(c->word))
+                ofLength.push_back(c);
+        std::stable_sort(ofLength.begin(), ofLength.end(), MoreCommon);
+        if (ofLength.size() < quota) {
+            if (error)
+                *error = "only " + std::to_string(ofLength.size()) + " usable words of " +
+                         std::to_string(letters) + " letters";
+            return std::nullopt;
+        }
+        chosen.insert(chosen.end(), ofLength.begin(), ofLength.begin() + static_cast<long>(quota));
+    }
+    return chosen;
+}
+
+// The chosen words as entries in play order: ranked by commonness for their rarity, then by
+// difficulty.
+std::vector<EnglishDictionaryEntry> PlayOrder(std::vector<Candidate*> ranked) {
+    std::stable_sort(ranked.begin(), ranked.end(), MoreCommon);
+    std::vector<EnglishDictionaryEntry> entries;
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const Candidate& c = *ranked[i];
+        EnglishDictionaryEntry e;
+        e.word = c.word;
+        e.hint = c.chosen.hint;
+        e.sense = c.chosen.sense;
+        e.wordTags = c.wordTags;
+        e.share = c.wordTags ? static_cast<double>(c.chosen.sense.tagCount) / c.wordTags
+                             : 1.0 / std::max(1, c.senseCount);
+        e.log10p = c.log10p;
+        double rarity = static_cast<double>(i) / static_cast<double>(ranked.size() - 1);
+        e.difficulty = static_cast<double>(c.word.size()) + RARITY_WEIGHT * rarity +
+                       VAGUE_WEIGHT * (1 - e.share);
+        e.reviewed = c.reviewed;
+        entries.push_back(std::move(e));
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const EnglishDictionaryEntry& a, const EnglishDictionaryEntry& b) {
+                         return a.difficulty != b.difficulty ? a.difficulty < b.difficulty
+                                                             : a.word < b.word;
+                     });
+    return entries;
+}
+
+// Choose and order; the variety rules may then push words out, and the next ones come in, until
+// no rule is broken. Fills the dictionary's entries; returns how many words were pushed out.
+std::optional<std::size_t> OrderIntoLevels(const EnglishLexicon& lexicon,
+                                           const std::vector<Candidate*>& byFrequency,
+                                           EnglishDictionary& dictionary, std::string* error) {
     std::set<std::string> pushedOut;
     for (int round = 0;; ++round) {
-        std::vector<Candidate*> chosen;
-        for (auto [letters, quota] : QUOTA) {
-            std::vector<Candidate*> ofLength;
-            for (Candidate* c : byFrequency)
-                if (static_cast<int>(c->word.size()) == letters && !pushedOut.count(c->word))
-                    ofLength.push_back(c);
-            std::stable_sort(
-                ofLength.begin(), ofLength.end(), [](const Candidate* a, const Candidate* b) {
-                    return a->commonness != b->commonness ? a->commonness > b->commonness
-                                                          : a->word < b->word;
-                });
-            if (ofLength.size() < quota)
-                return fail("only " + std::to_string(ofLength.size()) + " usable words of " +
-                            std::to_string(letters) + " letters");
-            chosen.insert(chosen.end(), ofLength.begin(),
-                          ofLength.begin() + static_cast<long>(quota));
-        }
-        std::vector<Candidate*> ranked = chosen;
-        std::stable_sort(ranked.begin(), ranked.end(), [](const Candidate* a, const Candidate* b) {
-            return a->commonness != b->commonness ? a->commonness > b->commonness
-                                                  : a->word < b->word;
-        });
-        dictionary.entries.clear();
-        for (std::size_t i = 0; i < ranked.size(); ++i) {
-            const Candidate& c = *ranked[i];
-            EnglishDictionaryEntry e;
-            e.word = c.word;
-            e.hint = c.chosen.hint;
-            e.sense = c.chosen.sense;
-            e.wordTags = c.wordTags;
-            e.share = c.wordTags ? static_cast<double>(c.chosen.sense.tagCount) / c.wordTags
-                                 : 1.0 / std::max(1, c.senseCount);
-            e.log10p = c.log10p;
-            double rarity = static_cast<double>(i) / static_cast<double>(ranked.size() - 1);
-            e.difficulty = static_cast<double>(c.word.size()) + RARITY_WEIGHT * rarity +
-                           VAGUE_WEIGHT * (1 - e.share);
-            e.reviewed = c.reviewed;
-            dictionary.entries.push_back(std::move(e));
-        }
-        std::stable_sort(dictionary.entries.begin(), dictionary.entries.end(),
-                         [](const EnglishDictionaryEntry& a, const EnglishDictionaryEntry& b) {
-                             return a.difficulty != b.difficulty ? a.difficulty < b.difficulty
-                                                                 : a.word < b.word;
-                         });
+        auto chosen = ChooseByLength(byFrequency, pushedOut, error);
+        if (!chosen) return std::nullopt;
+        dictionary.entries = PlayOrder(std::move(*chosen));
         // The later entry of each clash goes.
         std::size_t before = pushedOut.size();
         std::vector<EnglishWordEntry> list = DictionaryWordEntries(dictionary);
         for (const VarietyClash& clash : FindVarietyClashes(lexicon, list))
             pushedOut.insert(list[clash.later].word);
-        if (pushedOut.size() == before) break;
-        if (round > 200) return fail("the variety rules do not settle");
+        if (pushedOut.size() == before) return pushedOut.size();
+        if (round > MAX_VARIETY_ROUNDS) {
+            if (error) *error = "the variety rules do not settle";
+            return std::nullopt;
+        }
     }
-    dictionary.steps.push_back(Count("pushed out by the variety rules", pushedOut.size()));
-    dictionary.steps.push_back(Count("written", dictionary.entries.size()));
+}
+
+}  // namespace
+
+std::optional<EnglishDictionary> BuildEnglishDictionary(const EnglishDictionarySources& sources,
+                                                        std::string* error) {
+    const EnglishLexicon& lexicon = *sources.lexicon;
+    auto files = ReadReviewFiles(sources, error);
+    if (!files) return std::nullopt;
+
+    Pool pool = GatherPool(lexicon, *files);
+    if (!pool.reviewProblems.empty()) {
+        std::string all = "the reviewed senses do not fit the rules:";
+        for (const std::string& p : pool.reviewProblems) all += "\n  " + p;
+        if (error) *error = all;
+        return std::nullopt;
+    }
+    EnglishDictionary dictionary;
+    std::vector<std::string>& steps = dictionary.steps;
+    const PoolCounts& n = pool.counts;
+    steps.push_back(Count("WordNet lemmas of 3-10 letters a-z", n.lemmas));
+    steps.push_back(Count("... also in SCOWL sizes 10-35", n.common));
+    steps.push_back(Count("drop: excluded, function word or left-out topic", n.blocked));
+    steps.push_back(Count("drop: mainly an adverb", n.adverbs));
+    steps.push_back(Count("drop: a name only", n.names));
+    steps.push_back(Count("drop: no sense gives a usable hint", n.noHint));
+    steps.push_back(Count("drop: only a minor sense gives a usable hint", n.minor));
+    std::size_t inflected = DropInflectedForms(lexicon, pool.candidates);
+    steps.push_back(Count("drop: an inflected form of another word", inflected));
+    steps.push_back(Count("pool", pool.candidates.size()));
+
+    std::vector<Candidate*> byFrequency = ChooseHints(lexicon, pool.candidates);
+    auto pushedOut = OrderIntoLevels(lexicon, byFrequency, dictionary, error);
+    if (!pushedOut) return std::nullopt;
+    steps.push_back(Count("pushed out by the variety rules", *pushedOut));
+    steps.push_back(Count("written", dictionary.entries.size()));
     for (const EnglishDictionaryEntry& e : dictionary.entries)
         if (!e.reviewed) dictionary.unreviewed.push_back(e.word);
     return dictionary;
-}
-
-std::string ExplainEnglishWord(const EnglishLexicon& lexicon, std::string_view word) {
-    const WordNet& wn = *lexicon.wordnet;
-    std::string out = std::string(word) + ":";
-    auto size = lexicon.scowlSize.find(std::string(word));
-    out += " SCOWL size " +
-           (size == lexicon.scowlSize.end() ? std::string("none") : std::to_string(size->second));
-    char number[32];
-    std::snprintf(number, sizeof number, "%.2f", lexicon.log10p(std::string(word)));
-    out += ", log10p " + std::string(number) + "\n";
-    for (const WordSense& s : wn.Senses(word)) {
-        std::string why;
-        auto hint = SenseHint(lexicon, word, s, &why);
-        std::string labels;
-        for (const char* symbol : {";c", ";u", ";r"})
-            for (const std::string& d : wn.Domains(*wn.Find(s.pos, s.offset), symbol))
-                labels += " [" + d + "]";
-        out += "  " + SenseName(s) + " (" + std::to_string(s.tagCount) + ")" + labels + ": " +
-               (hint ? "\"" + *hint + "\"" : "refused: " + why) + "\n";
-    }
-    return out;
 }
 
 std::vector<EnglishWordEntry> DictionaryWordEntries(const EnglishDictionary& dictionary) {

@@ -28,6 +28,9 @@ constexpr int ENGLISH_MIN_LETTERS = 3;
 constexpr int ENGLISH_MAX_LETTERS = 10;
 constexpr std::size_t ENGLISH_ENTRY_COUNT = 1280;
 
+// A word the dictionary can hold: ENGLISH_MIN_LETTERS to ENGLISH_MAX_LETTERS letters a-z.
+bool IsDictionaryWord(std::string_view word);
+
 // One line of the reviewed sense file: "word<TAB>n.2", "word<TAB>a.1<TAB>our own wording" or
 // "word<TAB>-" (left out). "#" starts a comment; blank lines are skipped.
 struct ReviewedSense {

@@ -146,15 +146,14 @@ int RunLegacyTable(const ToolArgs& args) {
 int RunGenLevel(const ToolArgs& args) {
     auto options = ParseOptions(args, {"--seed", "--pool"});
     if (!options || !options->positional.empty()) return Usage("genlevel [--seed S] [--pool FILE]");
-    platform::HeadlessHost host;
-    if (options->named.count("--seed")) {
-        auto seed = ParseNumber(options->named["--seed"]);
-        if (!seed) return Usage("genlevel [--seed S] [--pool FILE]   (S: a whole number)");
-        platform::Random::InitState(*seed);
-    }
+    std::optional<std::uint64_t> seed;
+    if (options->named.count("--seed") && !(seed = ParseNumber(options->named["--seed"])))
+        return Usage("genlevel [--seed S] [--pool FILE]   (S: a whole number)");
     std::optional<std::string> pool;
     if (options->named.count("--pool") && !(pool = ReadOrComplain(options->named["--pool"])))
         return EXIT_FAILED;
+    platform::HeadlessHost host;
+    if (seed) platform::Random::InitState(*seed);
 
     RegisterToolScenes(host.engine());
     host.engine().LoadSceneNow(GEN_LEVEL_SCENE);

@@ -1,7 +1,7 @@
 #pragma once
 // The record and type codes of the runtime's binary object stream, and the names of the classes
-// the codec maps to values: what the reader (nrbf_reader.cpp) and the writer (nrbf_writer.cpp)
-// share.
+// the codec maps to values: what the reader (nrbf_parser.cpp, nrbf_resolver.cpp) and the writer
+// (nrbf_writer.cpp) share.
 
 #include <cstdint>
 #include <optional>

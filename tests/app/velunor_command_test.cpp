@@ -14,6 +14,7 @@
 #include "platform/engine/debug.h"
 #include "platform/net/reachability.h"
 #include "platform/services/admob_sdk.h"
+#include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
 #include "screens/menu_test_support.h"
 #include "test_support.h"
@@ -272,6 +273,49 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
     // A refused --ads text is the whole message: one line, nothing steered.
     EXPECT_EQ(Count(Run({"--ads", "length=-1"}).err, "\n"), 1);
     EXPECT_FLOAT_EQ(platform::AdMobSimulation::GetSteering().adSeconds, 5);
+}
+
+// Every option is checked before the game creates anything: a refused command line leaves no
+// data folder, log or preferences behind, in the folder it names or in the default one.
+TEST_F(VelunorCommandTest, ARefusedOptionLeavesNoFileBehind) {
+    const std::string named = data.File("named");
+    const std::string aFile = data.File("a-file");
+    ASSERT_TRUE(platform::WriteFileAtomic(aFile, "not a folder"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--seed", "x"}, "--seed takes a whole number\n"},
+        {{"--think", "99"}, "--think takes seconds from 0 to 60\n"},
+        {{"--ads", "admob=sometimes"}, "ads option admob does not take \"sometimes\""},
+        {{"--level", "2", "--words", "--autoplay", "2"}, "--autoplay N plays N stages"},
+        {{"--leaderboard", "--level", "1"}, "--leaderboard only shows the leaderboard"},
+        {{"--server", "nonsense"}, "--server takes a web address"},
+        {{"--resources", data.File("missing")},
+         "--resources takes the folder of the game's resources: " + data.File("missing") +
+             " is not a folder\n"},
+        {{"--resources", aFile},
+         "--resources takes the folder of the game's resources: " + aFile + " is not a folder\n"},
+        {{"--screenshots", aFile}, "--screenshots takes a folder: " + aFile + " is a file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        platform::SetPersistentDataPath(data.path());  // the default folder of these runs
+        std::vector<std::string> withFolder = {"--data-dir", named};
+        withFolder.insert(withFolder.end(), c.args.begin(), c.args.end());
+        for (const auto& args : {c.args, withFolder}) {
+            Result r = Run(args);
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.err.rfind("velunor: " + c.reason, 0), 0u) << r.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists(named));
+        for (const char* file : {"velunor.log", "prefs.json", "saveddata_dictionary_KM.gd"})
+            EXPECT_FALSE(std::filesystem::exists(data.File(file))) << file;
+    }
+    // The same folders with usable options: the run makes its files there.
+    EXPECT_EQ(Run({"--data-dir", named, "--level", "1", "--resources", data.File("res")}).code, 0);
+    EXPECT_TRUE(std::filesystem::exists(named + "/velunor.log"));
 }
 
 // --help prints the usage on standard output and plays nothing; the usage names every option.

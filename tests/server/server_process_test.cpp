@@ -2,6 +2,7 @@
 // a kill -9 in the middle of writes loses nothing it had confirmed (SQLite). And the game's
 // leaderboard command against it, pictures and all.
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +92,84 @@ TEST(ServerProcess, AnswersOnceListeningAndStopsCleanlyOnSigterm) {
     ::kill(server.pid, SIGTERM);
     EXPECT_EQ(server.Wait(), 0);
     EXPECT_EQ(server.Rest(), "stopped\n");
+}
+
+// velunor-server run to its end with `args` and an environment of only HOME and XDG_DATA_HOME
+// inside `home`: its exit status and standard error.
+std::pair<int, std::string> RunToEnd(const std::vector<std::string>& args,
+                                     const std::filesystem::path& home) {
+    // Everything exec needs is made before the fork.
+    std::vector<std::string> env = {"HOME=" + home.string(),
+                                    "XDG_DATA_HOME=" + (home / "xdg").string()};
+    std::vector<char*> argv = {const_cast<char*>(VELUNOR_SERVER_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, "no pipe"};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(fds[1], STDERR_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execve(VELUNOR_SERVER_BINARY, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string err;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+// Every option is checked before the server opens or creates anything: a refused command line
+// leaves neither the data folder nor a database file behind.
+TEST(ServerProcess, ARefusedOptionExitsWithTwoAndLeavesNoFile) {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("velunor-server-refused-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    const std::string named = "sqlite:" + (home / "named.sqlite").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--listen", "nonsense"}, "--listen takes HOST:PORT\n"},
+        {{"--listen", "127.0.0.1:70000"}, "--listen takes HOST:PORT\n"},
+        {{"--db", named, "--listen", "nonsense"}, "--listen takes HOST:PORT\n"},
+        {{"seed", "3", "--listen", "nonsense"}, "--listen takes HOST:PORT\n"},
+        {{"--db", "nonsense"}, "--db takes sqlite:PATH or postgresql://"},
+        {{"--db", "sqlite:"}, "--db sqlite: names no file"},
+        {{"--max-players", "0"}, "--max-players takes a number from 1 to 100000\n"},
+        {{"seed", "0", "--db", named}, "seed takes a number of players from 1 to 10000000\n"},
+        {{"--db", named, "--listen"}, "--listen needs a value\n"},
+        {{"--db", named, "--verbose"}, "unknown option --verbose\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " " + a;
+        SCOPED_TRACE(line);
+        std::filesystem::create_directories(home);
+        auto [code, err] = RunToEnd(c.args, home);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(err.rfind("velunor-server: " + c.reason, 0), 0u) << err;
+        EXPECT_TRUE(std::filesystem::is_empty(home))
+            << std::filesystem::recursive_directory_iterator(home)->path();
+        std::filesystem::remove_all(home);
+    }
+    // The same environment with usable options does create the default storage.
+    std::filesystem::create_directories(home);
+    EXPECT_EQ(RunToEnd({"seed", "2"}, home).first, 0);
+    EXPECT_TRUE(std::filesystem::exists(home / "xdg/velunor-server/players.sqlite"));
+    std::filesystem::remove_all(home);
 }
 
 TEST(ServerProcess, AKillDuringWritesLosesNothingConfirmed) {
