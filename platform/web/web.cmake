@@ -48,12 +48,10 @@ function(velunor_web_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# The engine layer with the web's own HTTP stack, network check and random draw in place of the
-# desktop's.
+# The engine layer with the web's own HTTP stack and network check in place of the desktop's.
 velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
-  platform/net/http_client.cpp platform/net/reachability.cpp platform/engine/random.cpp)
-list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp"
-  "${web_dir}/random_web.cpp" "${web_dir}/libcxx_compat.cpp")
+  platform/net/http_client.cpp platform/net/reachability.cpp)
+list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp" "${web_dir}/libcxx_compat.cpp")
 # The game and its bot: every top-level folder but the engine layer, the programs and what the
 # web build leaves out, so a folder the game gains is built here too.
 file(GLOB top_folders LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
