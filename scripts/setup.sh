@@ -13,9 +13,10 @@ VELUNOR_PACKAGES=(
   libcpp-httplib-dev zlib1g-dev libsqlite3-dev libpq-dev postgresql
   libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libicu-dev fonts-khmeros fonts-font-awesome
 )
-# The tests also check the formatting of the sources and build once more with clang (its
-# sanitizer runtimes come in libclang-rt-14-dev): test.sh adds these.
-VELUNOR_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev)
+# The tests also check the formatting of the sources, build once more with clang (its
+# sanitizer runtimes come in libclang-rt-14-dev) and drive headless Chromium over the DevTools
+# protocol from Debian's python3: test.sh adds these.
+VELUNOR_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev chromium python3-websockets)
 # scripts/fuzz.sh builds the libFuzzer programs with the same clang.
 VELUNOR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # scripts/web-build.sh builds the WebAssembly version with emscripten (binaryen comes with it),
