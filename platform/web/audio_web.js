@@ -97,8 +97,9 @@ mergeInto(LibraryManager.library, {
       if (!A.ctx) {
         const Context = window.AudioContext || window.webkitAudioContext;
         A.ctx = new Context();
-        A.ctx.onstatechange = function() {
-          if (A.ctx.state === 'running') A.unlocked();
+        const ctx = A.ctx;
+        ctx.onstatechange = function() {
+          if (A.ctx === ctx && ctx.state === 'running') A.unlocked();
         };
       }
       if (A.ctx.state === 'running') A.unlocked();
