@@ -12,7 +12,6 @@ namespace {
 constexpr int RATE = 22050;  // the synthesized clips' rate
 // Queued ahead of the frame: four frames at 60 Hz, enough to ride out a slow frame.
 constexpr double AHEAD_SECONDS = 4.0 / 60.0;
-constexpr std::size_t MAX_VOICES = 32;
 
 SDL_AudioDeviceID OpenDevice(int* rate) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
@@ -48,32 +47,12 @@ AudioOut::~AudioOut() {
 }
 
 void AudioOut::Handle(const SoundEvent& e) {
-    switch (e.kind) {
-        case SoundEvent::Kind::OneShot:
-            if (!e.samples || e.samples->samples.empty()) return;
-            if (voices_.size() >= MAX_VOICES) voices_.erase(voices_.begin());
-            voices_.push_back({e.samples, e.source, 0, e.volume, false, true});
-            break;
-        case SoundEvent::Kind::Play:
-            std::erase_if(voices_,
-                          [&](const Voice& v) { return !v.oneShot && v.source == e.source; });
-            if (!e.samples || e.samples->samples.empty()) return;
-            voices_.push_back({e.samples, e.source, 0, e.volume, e.loop, false});
-            break;
-        case SoundEvent::Kind::Stop:
-            std::erase_if(voices_,
-                          [&](const Voice& v) { return !v.oneShot && v.source == e.source; });
-            break;
-        case SoundEvent::Kind::Volume:
-            for (Voice& v : voices_)
-                if (!v.oneShot && v.source == e.source) v.volume = e.volume;
-            break;
-    }
+    voices_.Handle(e);
 }
 
 void AudioOut::Mix(std::vector<float>& out) {
     std::fill(out.begin(), out.end(), 0.0f);
-    for (Voice& v : voices_) {
+    for (SoundVoice& v : voices_.voices()) {
         const std::vector<float>& s = v.clip->samples;
         // Clips of another rate are stepped through at the device's rate.
         double step =
@@ -90,7 +69,7 @@ void AudioOut::Mix(std::vector<float>& out) {
         }
     }
     for (float& x : out) x = std::clamp(x, -1.0f, 1.0f);
-    std::erase_if(voices_, [&](const Voice& v) {
+    voices_.EraseIf([&](const SoundVoice& v) {
         double step =
             static_cast<double>(v.clip->sampleRate > 0 ? v.clip->sampleRate : RATE) / rate_;
         return !v.loop && static_cast<double>(v.position) * step >=
@@ -101,7 +80,7 @@ void AudioOut::Mix(std::vector<float>& out) {
 void AudioOut::Pump() {
     if (device_ == 0) {
         // Muted: the voices still run their course, so nothing piles up.
-        std::erase_if(voices_, [](const Voice& v) { return !v.loop; });
+        voices_.EraseIf([](const SoundVoice& v) { return !v.loop; });
         return;
     }
     auto wanted = static_cast<std::size_t>(AHEAD_SECONDS * rate_);

@@ -4,12 +4,10 @@
 // of ours runs. Without a sound device the game runs muted after one log line.
 
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/ui/audio.h"
+#include "platform/ui/audio_mix.h"
 
 namespace platform {
 
@@ -29,19 +27,11 @@ class AudioOut {
     std::size_t voices() const { return voices_.size(); }
 
   private:
-    struct Voice {
-        std::shared_ptr<const AudioClip> clip;
-        std::string source;
-        std::size_t position = 0;
-        float volume = 1;
-        bool loop = false;
-        bool oneShot = true;
-    };
     void Mix(std::vector<float>& out);
 
     std::uint32_t device_ = 0;
     int rate_ = 22050;
-    std::vector<Voice> voices_;
+    SoundVoices voices_;
     std::vector<float> buffer_;
 };
 

@@ -51,7 +51,8 @@ endfunction()
 # The engine layer with the web's own HTTP stack and network check in place of the desktop's.
 velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
   platform/net/http_client.cpp platform/net/reachability.cpp)
-list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp" "${web_dir}/libcxx_compat.cpp")
+list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp"
+  "${web_dir}/libcxx_compat.cpp" "${web_dir}/audio_web.cpp")
 # The game and its bot: every top-level folder but the engine layer, the programs and what the
 # web build leaves out, so a folder the game gains is built here too.
 file(GLOB top_folders LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
@@ -84,6 +85,10 @@ endif()
 add_library(velunor_web_engine STATIC ${platform_srcs})
 target_include_directories(velunor_web_engine PUBLIC "${root}" "${web_include}"
   "${VELUNOR_WEB_STB_DIR}")
+# The page's side of the sound (platform/web/audio_web.h); a program that plays nothing links none
+# of it.
+target_link_options(velunor_web_engine PUBLIC "SHELL:--js-library ${web_dir}/audio_web.js")
+set_property(TARGET velunor_web_engine APPEND PROPERTY INTERFACE_LINK_DEPENDS "${web_dir}/audio_web.js")
 # The shipped resources are built into velunor.wasm and appear at /resources.
 target_compile_definitions(velunor_web_engine PUBLIC VELUNOR_RESOURCE_DIR="/resources")
 
@@ -161,3 +166,12 @@ velunor_web_compare(web_files --files RUNS
 velunor_web_compare(web_page --page RUNS
   "km_menus|--headless --autoplay 2 --lang km --seed 1"
   "bad_option|--headless --autoplay 0")
+
+# The sound in a page: made-up clips played through WebAudio on the engine's frames, checked in
+# headless Chromium over the developer tools (what was played, dropped, paused and resumed).
+add_executable(audio_web_check "${web_dir}/audio_web_check.cpp")
+target_link_libraries(audio_web_check PRIVATE velunor_web_engine)
+target_link_options(audio_web_check PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
+configure_file("${web_dir}/audio_check.html" "${CMAKE_BINARY_DIR}/audio_check.html" COPYONLY)
+add_test(NAME web_audio_page COMMAND "${root}/scripts/web-audio-check.py" --build "${CMAKE_BINARY_DIR}")
+set_tests_properties(web_audio_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
