@@ -109,6 +109,29 @@ file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
 
+# The site a browser is served (build/web/site/, see site.cmake): the files below under
+# content-hashed names, index.html, the manifest and the service worker. Whatever else the page
+# loads (its web fonts) goes into this list, or is copied next to index.html in this folder.
+# The icons are made by `velunor-screenshots --icons platform/web/icons` from a desktop build,
+# so this build needs no SDL.
+file(GLOB VELUNOR_WEB_ICONS CONFIGURE_DEPENDS "${web_dir}/icons/*.png")
+list(APPEND VELUNOR_WEB_SITE_FILES "$<TARGET_FILE_DIR:velunor>/velunor.wasm"
+  "$<TARGET_FILE:velunor>" ${VELUNOR_WEB_ICONS})
+find_program(VELUNOR_BROTLI brotli)
+set(site_stamp "${CMAKE_BINARY_DIR}/site.stamp")
+add_custom_command(OUTPUT "${site_stamp}"
+  COMMAND "${CMAKE_COMMAND}" "-DSITE=${CMAKE_BINARY_DIR}/site"
+    "-DASSETS=${VELUNOR_WEB_SITE_FILES}"
+    "-DPAGES=${CMAKE_BINARY_DIR}/index.html;${web_dir}/manifest.webmanifest"
+    "-DWORKER=${web_dir}/sw.js" "-DEXTRA=${CMAKE_BINARY_DIR}" "-DBROTLI=${VELUNOR_BROTLI}"
+    -P "${web_dir}/site.cmake"
+  COMMAND "${CMAKE_COMMAND}" -E touch "${site_stamp}"
+  DEPENDS velunor ${VELUNOR_WEB_SITE_FILES} "${CMAKE_BINARY_DIR}/index.html"
+    "${web_dir}/manifest.webmanifest" "${web_dir}/sw.js" "${web_dir}/site.cmake"
+  COMMENT "Making the web site in ${CMAKE_BINARY_DIR}/site"
+  VERBATIM)
+add_custom_target(velunor_site ALL DEPENDS "${site_stamp}")
+
 # The same game on node's own file system, for checks that compare the files a run leaves in its
 # data folder with the desktop build's (its resources come from --resources).
 add_executable(velunor_hostfs "${root}/app/velunor_main.cpp")
