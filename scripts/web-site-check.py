@@ -18,8 +18,9 @@ fresh profile; each start is the bot's run ?autoplay=1&lang=en&seed=1, which mus
   4. the server stopped again: the new build starts offline.
 
 Prints what it checked, the site's files and the first visit's transfers (each with
---transfers); exit code 0 when all held, 1 otherwise. Needs
-Debian's chromium and python3-websockets (for Debian's own python3, which the first line names).
+--transfers); exit code 0 when all held, 1 otherwise, 77 (a skip, for ctest) without Chromium,
+python3-websockets or the server. Needs Debian's chromium and python3-websockets (for Debian's
+own python3, which the first line names).
 """
 
 import argparse
@@ -35,7 +36,10 @@ import tempfile
 import time
 import urllib.request
 
-import websockets
+try:
+    import websockets
+except ImportError:
+    websockets = None
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 QUERY = "?autoplay=1&lang=en&seed=1"
@@ -292,12 +296,16 @@ def main():
     parser.add_argument("--transfers", action="store_true",
                         help="list the first visit's requests")
     args = parser.parse_args()
-    for need in (os.path.join(args.site, "index.html"), args.server):
-        if not os.path.exists(need):
-            sys.exit(f"web-site-check.py: no {need} (build the site and the server first)")
+    if not os.path.exists(os.path.join(args.site, "index.html")):
+        sys.exit(f"web-site-check.py: no site in {args.site} (scripts/web-build.sh makes it)")
+    # What may be missing on a machine that builds the site only: a skip for ctest.
     browser = shutil.which("chromium")
-    if not browser:
-        sys.exit("web-site-check.py: chromium is not installed (Debian's chromium package)")
+    for missing, what in ((not os.path.exists(args.server), f"no server at {args.server}"),
+                          (not browser, "no chromium (Debian's chromium package)"),
+                          (not websockets, "no python3-websockets")):
+        if missing:
+            print(f"web-site-check.py: {what} (skipped)", file=sys.stderr)
+            sys.exit(77)
 
     work = tempfile.mkdtemp(prefix="velunor-site-check-")
     site = os.path.abspath(args.site)

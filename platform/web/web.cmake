@@ -186,3 +186,11 @@ velunor_web_compare(web_files --files RUNS
 velunor_web_compare(web_page --page RUNS
   "km_menus|--headless --autoplay 2 --lang km --seed 1"
   "bad_option|--headless --autoplay 0")
+
+# The site as a phone's browser gets it from the game server: installable, played with the
+# server stopped, replaced by a new build (a copy of the site is served). The server is the
+# desktop build's, beside its velunor.
+get_filename_component(native_build "${VELUNOR_NATIVE_VELUNOR}" DIRECTORY)
+add_test(NAME web_site_offline COMMAND "${root}/scripts/web-site-check.py"
+  --site "${CMAKE_BINARY_DIR}/site" --server "${native_build}/../server/velunor-server")
+set_tests_properties(web_site_offline PROPERTIES SKIP_RETURN_CODE 77)
