@@ -133,8 +133,12 @@ bool WriteIcon(int size, float reach, const fs::path& file) {
         icon.rgba.resize(static_cast<std::size_t>(size) * size * 4);
         SDL_Rect square{0, (height - size) / 2, size, size};
         if (SDL_RenderReadPixels(renderer, &square, SDL_PIXELFORMAT_ABGR8888, icon.rgba.data(),
-                                 size * 4) == 0)
+                                 size * 4) == 0) {
+            // Opaque, as a window shows it: the software renderer's blending leaves the alpha
+            // of the ground a step short of full in places, and launchers need no alpha here.
+            for (std::size_t i = 3; i < icon.rgba.size(); i += 4) icon.rgba[i] = 255;
             written = platform::WritePngFile(icon, file.string());
+        }
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
