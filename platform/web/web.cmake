@@ -115,13 +115,14 @@ configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY
 # The icons are made by `velunor-screenshots --icons platform/web/icons` from a desktop build,
 # so this build needs no SDL.
 file(GLOB VELUNOR_WEB_ICONS CONFIGURE_DEPENDS "${web_dir}/icons/*.png")
-list(APPEND VELUNOR_WEB_SITE_FILES "$<TARGET_FILE_DIR:velunor>/velunor.wasm"
-  "$<TARGET_FILE:velunor>" ${VELUNOR_WEB_ICONS})
+list(APPEND VELUNOR_WEB_SITE_FILES ${VELUNOR_WEB_ICONS})
+# The link makes both; the .wasm is no output ninja knows, so only the target is waited for.
+set(game_files "$<TARGET_FILE_DIR:velunor>/velunor.wasm" "$<TARGET_FILE:velunor>")
 find_program(VELUNOR_BROTLI brotli)
 set(site_stamp "${CMAKE_BINARY_DIR}/site.stamp")
 add_custom_command(OUTPUT "${site_stamp}"
   COMMAND "${CMAKE_COMMAND}" "-DSITE=${CMAKE_BINARY_DIR}/site"
-    "-DASSETS=${VELUNOR_WEB_SITE_FILES}"
+    "-DASSETS=${game_files};${VELUNOR_WEB_SITE_FILES}"
     "-DPAGES=${CMAKE_BINARY_DIR}/index.html;${web_dir}/manifest.webmanifest"
     "-DWORKER=${web_dir}/sw.js" "-DEXTRA=${CMAKE_BINARY_DIR}" "-DBROTLI=${VELUNOR_BROTLI}"
     -P "${web_dir}/site.cmake"
