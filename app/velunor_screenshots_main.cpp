@@ -4,9 +4,15 @@
 // menu and its end screen) and starts an English one; each screen is pictured once it has
 // settled and the six the README shows are copied into DIR under fixed names.
 //
-// Exit code 0 when all six were written, 1 otherwise (with the missing ones named).
+// velunor-screenshots --icons DIR: the web app's icons (platform/web/icons/), painted by the
+// window's own canvas in the round's look: two tiles on the star behind the board.
+//
+// Exit code 0 when all were written, 1 otherwise (with the missing ones named).
 
+#include <SDL2/SDL.h>
 #include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +23,11 @@
 #include "app/game_window.h"
 #include "bot/round_player.h"
 #include "platform/desktop/desktop_host.h"
+#include "platform/desktop/sdl_canvas.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
+#include "platform/image/image_codec.h"
 #include "platform/net/reachability.h"
 #include "platform/store/data_folder.h"
 #include "scenes/style.h"
@@ -67,11 +75,109 @@ bool StartEnglish(const std::string& shots) {
     return true;
 }
 
+// A square icon `size` pixels wide. The canvas is portrait, so it is painted into a portrait
+// output its width fills and the middle square is kept; the motif spans `reach` of the width
+// (a maskable icon keeps it inside the circle a launcher's mask always leaves).
+bool WriteIcon(int size, float reach, const fs::path& file) {
+    const int height =
+        static_cast<int>(std::ceil(size * platform::CANVAS_HEIGHT / platform::CANVAS_WIDTH));
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, size, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "velunor-screenshots: no offscreen canvas: %s\n", SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return false;
+    }
+    bool written = false;
+    {
+        platform::SdlCanvas canvas(renderer, platform::DefaultFontFiles());
+        canvas.SetOutputSize(size, height);
+        const float unit = platform::CANVAS_WIDTH * reach;  // the motif's width
+        auto at = [unit](float x, float y, float w, float h) {
+            return platform::DrawBox{{x * unit, y * unit}, {w * unit, h * unit}};
+        };
+        canvas.Clear(style::BACKGROUND, style::BACKGROUND);
+        canvas.FillStar(at(0, 0.03f, 1.05f, 1.05f), style::BACKGROUND_GLOW,
+                        style::STAR_INNER_RATIO);
+        // A Khmer and an English tile, the second one picked for a swap.
+        struct Tile {
+            float x;
+            const char* letter;
+            platform::FontRole font;
+            platform::Color edge, face;
+        };
+        const Tile tiles[] = {
+            {-0.215f, "\u1780", platform::FontRole::UnicodeKhmer, style::TILE_EDGE,
+             style::TILE_FACE},
+            {0.215f, "A", platform::FontRole::Ui, style::TILE_SELECTED_EDGE, style::TILE_SELECTED},
+        };
+        const float side = 0.4f;
+        for (const Tile& t : tiles) {
+            canvas.FillRoundedRect(at(t.x, -0.02f, side, side), t.edge, style::CORNERS);
+            canvas.FillRoundedRect(at(t.x, -0.02f + 0.012f, side - 0.022f, side - 0.038f), t.face,
+                                   style::CORNERS);
+            platform::TextStyle text;
+            text.font = t.font;
+            // Larger than a round's letters: the icon has no word to fit.
+            text.size = (t.font == platform::FontRole::Ui ? 0.25f : 0.22f) * unit;
+            text.wrap = text.shrinkToFit = false;
+            canvas.DrawText(t.letter, text, at(t.x, -0.008f, side - 0.022f, side - 0.038f),
+                            style::TILE_TEXT);
+        }
+        canvas.FillStar(at(0.33f, 0.3f, 0.26f, 0.26f), style::ACCENT, style::STAR_INNER_RATIO);
+        SDL_RenderPresent(renderer);
+
+        platform::Picture icon;
+        icon.width = icon.height = size;
+        icon.rgba.resize(static_cast<std::size_t>(size) * size * 4);
+        SDL_Rect square{0, (height - size) / 2, size, size};
+        if (SDL_RenderReadPixels(renderer, &square, SDL_PIXELFORMAT_ABGR8888, icon.rgba.data(),
+                                 size * 4) == 0) {
+            // Opaque, as a window shows it: the software renderer's blending leaves the alpha
+            // of the ground a step short of full in places, and launchers need no alpha here.
+            for (std::size_t i = 3; i < icon.rgba.size(); i += 4) icon.rgba[i] = 255;
+            written = platform::WritePngFile(icon, file.string());
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    if (!written) std::fprintf(stderr, "velunor-screenshots: cannot write %s\n", file.c_str());
+    return written;
+}
+
+int WriteIcons(const fs::path& out) {
+    fs::create_directories(out);
+    const struct {
+        int size;
+        float reach;
+        const char* name;
+    } icons[] = {
+        {192, 0.92f, "icon-192.png"},
+        {512, 0.92f, "icon-512.png"},
+        {192, 0.72f, "icon-maskable-192.png"},
+        {512, 0.72f, "icon-maskable-512.png"},
+    };
+    int failed = 0;
+    for (const auto& icon : icons) {
+        if (WriteIcon(icon.size, icon.reach, out / icon.name))
+            std::printf("%s\n", (out / icon.name).string().c_str());
+        else
+            ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        platform::Debug::SetEcho(false);
+        return WriteIcons(argv[2]);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: velunor-screenshots DIR\n");
+        std::fprintf(stderr,
+                     "usage: velunor-screenshots DIR\n       velunor-screenshots --icons DIR\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);

@@ -20,8 +20,9 @@ VELUNOR_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev chromium python3-we
 # scripts/fuzz.sh builds the libFuzzer programs with the same clang.
 VELUNOR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # scripts/web-build.sh builds the WebAssembly version with emscripten (binaryen comes with it),
-# whose optimiser needs node-acorn; the header-only libraries compile as they are.
-VELUNOR_WEB_PACKAGES=(emscripten node-acorn cmake ninja-build nlohmann-json3-dev libstb-dev)
+# whose optimiser needs node-acorn; the header-only libraries compile as they are. brotli
+# precompresses the site beside gzip.
+VELUNOR_WEB_PACKAGES=(emscripten node-acorn cmake ninja-build nlohmann-json3-dev libstb-dev brotli)
 
 velunor_missing_packages() {
   local pkg missing=()

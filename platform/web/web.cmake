@@ -112,6 +112,30 @@ file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
 
+# The site a browser is served (build/web/site/, see site.cmake): the files below under
+# content-hashed names, index.html, the manifest and the service worker. Whatever else the page
+# loads (its web fonts) goes into this list, or is copied next to index.html in this folder.
+# The icons are made by `velunor-screenshots --icons platform/web/icons` from a desktop build,
+# so this build needs no SDL.
+file(GLOB VELUNOR_WEB_ICONS CONFIGURE_DEPENDS "${web_dir}/icons/*.png")
+list(APPEND VELUNOR_WEB_SITE_FILES ${VELUNOR_WEB_ICONS})
+# The link makes both; the .wasm is no output ninja knows, so only the target is waited for.
+set(game_files "$<TARGET_FILE_DIR:velunor>/velunor.wasm" "$<TARGET_FILE:velunor>")
+find_program(VELUNOR_BROTLI brotli)
+set(site_stamp "${CMAKE_BINARY_DIR}/site.stamp")
+add_custom_command(OUTPUT "${site_stamp}"
+  COMMAND "${CMAKE_COMMAND}" "-DSITE=${CMAKE_BINARY_DIR}/site"
+    "-DASSETS=${game_files};${VELUNOR_WEB_SITE_FILES}"
+    "-DPAGES=${CMAKE_BINARY_DIR}/index.html;${web_dir}/manifest.webmanifest"
+    "-DWORKER=${web_dir}/sw.js" "-DEXTRA=${CMAKE_BINARY_DIR}" "-DBROTLI=${VELUNOR_BROTLI}"
+    -P "${web_dir}/site.cmake"
+  COMMAND "${CMAKE_COMMAND}" -E touch "${site_stamp}"
+  DEPENDS velunor ${VELUNOR_WEB_SITE_FILES} "${CMAKE_BINARY_DIR}/index.html"
+    "${web_dir}/manifest.webmanifest" "${web_dir}/sw.js" "${web_dir}/site.cmake"
+  COMMENT "Making the web site in ${CMAKE_BINARY_DIR}/site"
+  VERBATIM)
+add_custom_target(velunor_site ALL DEPENDS "${site_stamp}")
+
 # The same game on node's own file system, for checks that compare the files a run leaves in its
 # data folder with the desktop build's (its resources come from --resources).
 add_executable(velunor_hostfs "${root}/app/velunor_main.cpp")
@@ -175,3 +199,11 @@ target_link_options(audio_web_check PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GRO
 configure_file("${web_dir}/audio_check.html" "${CMAKE_BINARY_DIR}/audio_check.html" COPYONLY)
 add_test(NAME web_audio_page COMMAND "${root}/scripts/web-audio-check.py" --build "${CMAKE_BINARY_DIR}")
 set_tests_properties(web_audio_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The site as a phone's browser gets it from the game server: installable, played with the
+# server stopped, replaced by a new build (a copy of the site is served). The server is the
+# desktop build's, beside its velunor.
+get_filename_component(native_build "${VELUNOR_NATIVE_VELUNOR}" DIRECTORY)
+add_test(NAME web_site_offline COMMAND "${root}/scripts/web-site-check.py"
+  --site "${CMAKE_BINARY_DIR}/site" --server "${native_build}/../server/velunor-server")
+set_tests_properties(web_site_offline PROPERTIES SKIP_RETURN_CODE 77)
