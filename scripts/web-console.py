@@ -11,7 +11,8 @@ console line the page logs until its last one ("velunor: done, exit N") and exit
 page as a phone does (412 x 915 CSS pixels at a ratio of 2.625, mobile, touch). --shot
 FILE@WHEN writes a PNG of the page: WHEN is seconds after the page loaded ("4s") or a text the
 console says (the picture is taken --shot-delay seconds later); --tap X,Y@SECONDS touches the
-page at that CSS point; --until-shots ends once every picture is written (exit 0). Needs
+page at that CSS point, --eval SCRIPT@SECONDS runs a script in it (history.back() is the
+phone's back key); --clip X,Y,W,H pictures only that part of the page; --until-shots ends once every picture is written (exit 0). Needs
 Debian's chromium and python3-websockets (for Debian's own python3, which the first line names).
 """
 
@@ -98,6 +99,10 @@ async def read_console(port, url, args):
         # What to do and when (seconds after the navigation): pictures and taps.
         actions = []
         waiting = []  # pictures waiting for a console text: (text, file)
+        clip = {}
+        if args.clip:
+            x, y, w, h = (float(v) for v in args.clip.split(","))
+            clip = {"clip": {"x": x, "y": y, "width": w, "height": h, "scale": 1}}
         for shot in args.shot:
             file, _, when = shot.rpartition("@")
             seconds, text = parse_when(when)
@@ -109,6 +114,9 @@ async def read_console(port, url, args):
             point, _, when = tap.partition("@")
             x, y = (float(v) for v in point.split(","))
             actions.append((float(when or 0), "tap", (x, y)))
+        for script in args.eval:
+            code, _, when = script.rpartition("@")
+            actions.append((float(when or 0), "eval", code))
         shots_left = len(args.shot)
 
         await send("Runtime.enable")
@@ -125,7 +133,9 @@ async def read_console(port, url, args):
             while actions and actions[0][0] <= now:
                 _, kind, what = actions.pop(0)
                 if kind == "shot":
-                    pending_shots[await send("Page.captureScreenshot", format="png")] = what
+                    pending_shots[await send("Page.captureScreenshot", format="png", **clip)] = what
+                elif kind == "eval":
+                    await send("Runtime.evaluate", expression=what)
                 else:
                     point = [{"x": what[0], "y": what[1], "id": 1}]
                     await send("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
@@ -183,7 +193,10 @@ def main():
     parser.add_argument("--shot", action="append", default=[], metavar="FILE@WHEN")
     parser.add_argument("--shot-delay", type=float, default=1.0)
     parser.add_argument("--tap", action="append", default=[], metavar="X,Y@SECONDS")
+    parser.add_argument("--eval", action="append", default=[], metavar="SCRIPT@SECONDS",
+                        help="runs the script in the page then, e.g. history.back()@5")
     parser.add_argument("--until-shots", action="store_true")
+    parser.add_argument("--clip", metavar="X,Y,W,H", help="only this part of the page (CSS px)")
     parser.add_argument("query", nargs="*", help="name=value pairs of the page's address")
     args = parser.parse_args()
     query = urllib.parse.urlencode([tuple((q.split("=", 1) + [""])[:2]) for q in args.query])
