@@ -121,7 +121,11 @@ async def read_console(port, url, args):
 
         await send("Runtime.enable")
         if args.phone:
-            await send("Emulation.setDeviceMetricsOverride", **PHONE)
+            metrics = {**PHONE, "deviceScaleFactor": args.ratio or PHONE["deviceScaleFactor"]}
+            if args.landscape:
+                metrics.update(width=PHONE["height"], height=PHONE["width"],
+                               screenOrientation={"type": "landscapePrimary", "angle": 90})
+            await send("Emulation.setDeviceMetricsOverride", **metrics)
             await send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         await send("Page.navigate", url=url)
         start = time.monotonic()
@@ -190,6 +194,8 @@ def main():
                                                         "build", "web"))
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--phone", action="store_true", help="a phone's screen and touch")
+    parser.add_argument("--ratio", type=float, help="the phone's device-pixel ratio (2.625)")
+    parser.add_argument("--landscape", action="store_true", help="the phone turned on its side")
     parser.add_argument("--shot", action="append", default=[], metavar="FILE@WHEN")
     parser.add_argument("--shot-delay", type=float, default=1.0)
     parser.add_argument("--tap", action="append", default=[], metavar="X,Y@SECONDS")
