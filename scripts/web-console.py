@@ -12,7 +12,9 @@ page as a phone does (412 x 915 CSS pixels at a ratio of 2.625, mobile, touch). 
 FILE@WHEN writes a PNG of the page: WHEN is seconds after the page loaded ("4s") or a text the
 console says (the picture is taken --shot-delay seconds later); --tap X,Y@SECONDS touches the
 page at that CSS point, --eval SCRIPT@SECONDS runs a script in it (history.back() is the
-phone's back key); --clip X,Y,W,H pictures only that part of the page; --until-shots ends once every picture is written (exit 0). Needs
+phone's back key); --clip X,Y,W,H pictures only that part of the page;
+--metrics FROM,TO says how busy the main thread was between two times, --throttle N slows the
+CPU N times; --until-shots ends once every picture is written (exit 0). Needs
 Debian's chromium and python3-websockets (for Debian's own python3, which the first line names).
 """
 
@@ -117,9 +119,19 @@ async def read_console(port, url, args):
         for script in args.eval:
             code, _, when = script.rpartition("@")
             actions.append((float(when or 0), "eval", code))
+        if args.metrics:
+            first, last = (float(v) for v in args.metrics.split(","))
+            actions.append((first, "metrics", "from"))
+            actions.append((last, "metrics", "to"))
+        metrics = {}  # request id -> "from" / "to"
+        sampled = {}
         shots_left = len(args.shot)
 
         await send("Runtime.enable")
+        if args.metrics:
+            await send("Performance.enable", timeDomain="threadTicks")
+        if args.throttle:
+            await send("Emulation.setCPUThrottlingRate", rate=args.throttle)
         if args.phone:
             metrics = {**PHONE, "deviceScaleFactor": args.ratio or PHONE["deviceScaleFactor"]}
             if args.landscape:
@@ -138,6 +150,8 @@ async def read_console(port, url, args):
                 _, kind, what = actions.pop(0)
                 if kind == "shot":
                     pending_shots[await send("Page.captureScreenshot", format="png", **clip)] = what
+                elif kind == "metrics":
+                    metrics[await send("Performance.getMetrics")] = (what, time.monotonic())
                 elif kind == "eval":
                     await send("Runtime.evaluate", expression=what)
                 else:
@@ -153,6 +167,19 @@ async def read_console(port, url, args):
             except asyncio.TimeoutError:
                 continue
             message = json.loads(raw)
+            if message.get("id") in metrics:
+                which, at = metrics.pop(message["id"])
+                values = {m["name"]: m["value"] for m in message["result"]["metrics"]}
+                sampled[which] = (at, values)
+                if which == "to" and "from" in sampled:
+                    (t0, a), (t1, b) = sampled["from"], sampled["to"]
+                    frames = (t1 - t0) * 60
+                    task = (b["TaskDuration"] - a["TaskDuration"]) * 1000
+                    script = (b["ScriptDuration"] - a["ScriptDuration"]) * 1000
+                    print(f"web-console.py: {t1 - t0:.1f} s: main thread busy {task:.0f} ms "
+                          f"({task / frames:.2f} ms a 60 Hz frame), script {script:.0f} ms "
+                          f"({script / frames:.2f} ms a frame)", file=sys.stderr)
+                continue
             if message.get("id") in pending_shots:
                 file = pending_shots.pop(message["id"])
                 with open(file, "wb") as f:
@@ -202,6 +229,9 @@ def main():
     parser.add_argument("--eval", action="append", default=[], metavar="SCRIPT@SECONDS",
                         help="runs the script in the page then, e.g. history.back()@5")
     parser.add_argument("--until-shots", action="store_true")
+    parser.add_argument("--metrics", metavar="FROM,TO",
+                        help="the main thread's busy time between two times (seconds)")
+    parser.add_argument("--throttle", type=float, help="CPU throttling rate (4: a mid-range phone)")
     parser.add_argument("--clip", metavar="X,Y,W,H", help="only this part of the page (CSS px)")
     parser.add_argument("query", nargs="*", help="name=value pairs of the page's address")
     args = parser.parse_args()
