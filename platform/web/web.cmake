@@ -184,6 +184,9 @@ velunor_web_compare(web_account RUNS
 velunor_web_compare(web_files --files RUNS
   "km_menus|--headless --autoplay 3 --lang km --seed 3"
   "en_stage|--headless --level 4 --autoplay --lang en --seed 6 --think 1")
+# In the page the bot plays on its animation frames, the game drawn on a phone's screen.
 velunor_web_compare(web_page --page RUNS
   "km_menus|--headless --autoplay 2 --lang km --seed 1"
+  "km_stage|--headless --level 5 --autoplay --lang km --seed 7 --think 0.5"
+  "en_menus|--headless --autoplay 1 --lang en --seed 2"
   "bad_option|--headless --autoplay 0")
