@@ -234,6 +234,7 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', function() {
       VelunorCanvas.queue(8, document.hidden ? 1 : 0);
     });
+    canvas.addEventListener('contextrestored', function() { VelunorCanvas.queue(9); });
     return 1;
   },
 

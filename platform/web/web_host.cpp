@@ -33,7 +33,8 @@ enum InputKind {
     KEY_UP,
     TOUCHES,
     HISTORY_BACK,
-    VISIBILITY
+    VISIBILITY,
+    CANVAS_RESTORED
 };
 
 }  // namespace
@@ -107,7 +108,9 @@ void WebHost::NextAnimationFrame(float frameSeconds) {
         outputWidth_ = w;
         outputHeight_ = h;
         canvas_.SetOutputSize(w, h);
-        stepSinceDraw_ = true;  // a new size is drawn even when nothing moved
+        // A resized canvas is blank: it is drawn even when nothing moved.
+        stepSinceDraw_ = true;
+        lastFrame_.clear();
     }
     HandleInput();
     if (bot_) {
@@ -152,6 +155,11 @@ void WebHost::HandleInput() {
             case VISIBILITY:
                 hidden_ = e[1] != 0;
                 if (WebHooks::Paused()) WebHooks::Paused()(hidden_);
+                [[fallthrough]];
+            case CANVAS_RESTORED:
+                // The browser may have dropped the canvas's pixels meanwhile: draw it anew.
+                lastFrame_.clear();
+                stepSinceDraw_ = true;
                 break;
             default:
                 break;
@@ -197,6 +205,10 @@ void WebHost::Draw() {
     canvas_.BeginFrame();
     PaintUi(engine(), canvas_, paint);
     host_.overlays().Paint(canvas_, engine().unscaledTime());
+    // A frame that would draw what is on the canvas already is not sent (an idle screen costs
+    // the page nothing but this comparison).
+    if (canvas_.words() == lastFrame_) return;
+    lastFrame_ = canvas_.words();
     velunor_canvas_draw(canvas_.words().data(), static_cast<int>(canvas_.words().size()),
                         canvas_.text().data(), static_cast<int>(canvas_.text().size()));
     ++framesDrawn_;

@@ -65,6 +65,7 @@ class WebHost {
     // A person plays: frames until the app quits.
     void Run();
 
+    // Frames sent to the page (one that would look as the last is not).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     const CommandCanvas& canvas() const { return canvas_; }
 
@@ -96,6 +97,7 @@ class WebHost {
     bool hidden_ = false;
     std::vector<platform::Key> releaseAfterStep_;  // the history's back: pressed for one step
     std::uint64_t framesDrawn_ = 0;
+    std::vector<std::uint32_t> lastFrame_;  // the commands on the canvas now
 };
 
 }  // namespace platform
