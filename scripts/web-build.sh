@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web build into build/web/ with Debian's emscripten: velunor.js and velunor.wasm (the
-# engine, the game and its bot as WebAssembly, the shipped resources inside) and index.html.
+# engine, the game and its bot as WebAssembly, the shipped resources inside), index.html and the
+# fonts it loads. Served, index.html is the game on the page's canvas (?autoplay=N: the bot);
+# scripts/web-console.py opens it in headless Chromium.
 # Given arguments, it then runs the game under node with them:
 #   scripts/web-build.sh --headless --autoplay 2 --lang km --seed 1
 # When build/release/ holds a desktop build, its velunor is what the web build's tests compare

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays one bot run with the desktop build and one with the web build, each on a fresh data
 # folder, and fails when their accounts (standard output and exit code) differ. The web build
-# runs under node, or with --page in headless Chromium, its page's console being the account
-# (scripts/web-console.py; the options become the page's query). With --files the web build is
+# runs under node, or with --page in headless Chromium on a phone's screen, the bot playing on
+# the page's frames and its console being the account (scripts/web-console.py; the options
+# become the page's query). With --files the web build is
 # velunor_hostfs.js, which keeps its data folder on node's file system: the two data folders
 # must then hold the same files (the developer log aside), and a second run of each on the
 # other's folder must again give one account.
@@ -89,7 +90,7 @@ echo "exit $?" >>"$work/desktop.txt"
 # The web build keeps its data folder in memory: every run starts with a fresh one.
 if [ -n "$page" ]; then
   mapfile -t pairs < <(query "$@")
-  "$here/web-console.py" --build "$(dirname "$web")" "${pairs[@]}" >"$work/page.txt" 2>"$work/web.err"
+  "$here/web-console.py" --phone --build "$(dirname "$web")" "${pairs[@]}" >"$work/page.txt" 2>"$work/web.err"
   status=$?
   # The page's last line says how the run ended.
   sed '$d' "$work/page.txt" >"$work/web.txt"

@@ -209,8 +209,8 @@ void DesktopHost::Pointer(float windowX, float windowY, int phase) {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    float px = windowX * ow / std::max(ww, 1), py = windowY * oh / std::max(wh, 1);
-    Vec2 p = canvas_->letterbox().ToCanvas(px, py);
+    Vec2 p = WindowToCanvas({windowX, windowY}, {static_cast<float>(ww), static_cast<float>(wh)},
+                            ow, oh);
     InputSystem& in = engine().input();
     if (phase == 0) {
         keyboardInUse_ = false;

@@ -130,29 +130,6 @@ Uint32 EdgeAlpha(float d) {
 
 }  // namespace
 
-Letterbox Letterbox::Fit(int width, int height) {
-    Letterbox b;
-    float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
-    b.scale = std::min(w / CANVAS_WIDTH, h / CANVAS_HEIGHT);
-    b.width = CANVAS_WIDTH * b.scale;
-    b.height = CANVAS_HEIGHT * b.scale;
-    b.left = std::floor((w - b.width) / 2);
-    b.top = std::floor((h - b.height) / 2);
-    return b;
-}
-
-Vec2 Letterbox::ToCanvas(float px, float py) const {
-    return {(px - left) / scale - CANVAS_WIDTH / 2, CANVAS_HEIGHT / 2 - (py - top) / scale};
-}
-
-Vec2 Letterbox::ToPixels(Vec2 c) const {
-    return {left + (c.x + CANVAS_WIDTH / 2) * scale, top + (CANVAS_HEIGHT / 2 - c.y) * scale};
-}
-
-bool Letterbox::Contains(float px, float py) const {
-    return px >= left && py >= top && px < left + width && py < top + height;
-}
-
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontFiles fonts)
     : renderer_(renderer), text_(renderer, std::move(fonts)) {
     int w = static_cast<int>(CANVAS_WIDTH / 2), h = static_cast<int>(CANVAS_HEIGHT / 2);

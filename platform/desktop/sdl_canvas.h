@@ -13,25 +13,13 @@
 
 #include "platform/desktop/text_cache.h"
 #include "platform/image/picture.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/painter.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace platform {
-
-// Where the canvas sits in an output of `width` × `height` pixels.
-struct Letterbox {
-    float scale = 0.5f;
-    float left = 0, top = 0;
-    float width = CANVAS_WIDTH / 2, height = CANVAS_HEIGHT / 2;  // the canvas area in pixels
-
-    static Letterbox Fit(int width, int height);
-    // Output pixel → canvas point (origin at the centre, y up), and back.
-    Vec2 ToCanvas(float px, float py) const;
-    Vec2 ToPixels(Vec2 canvas) const;
-    bool Contains(float px, float py) const;
-};
 
 class SdlCanvas : public DrawTarget {
   public:

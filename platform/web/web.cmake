@@ -1,6 +1,8 @@
 # The web build (configured with emcmake; scripts/web-build.sh does it): the engine, the game's
-# scenes and rules and the bot as WebAssembly, run under node or in a browser page. It draws
-# nothing yet: `velunor --headless ...` plays the same bot run as the desktop build does.
+# scenes and rules and the bot as WebAssembly, run under node or in a browser page. In a page
+# the game draws on the page's canvas (platform/web/web_host.h) and a person plays it, or the bot
+# of ?autoplay=N plays on its frames; under node `velunor --headless ...` plays the same bot run
+# as the desktop build does.
 #
 # Left out here: libcurl (an offline HTTP stack takes its place), the SDL desktop host, the
 # server, the content tools, the tests and the benchmarks.
@@ -53,6 +55,8 @@ velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ pla
   platform/net/http_client.cpp platform/net/reachability.cpp)
 list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp"
   "${web_dir}/libcxx_compat.cpp" "${web_dir}/audio_web.cpp")
+# The page's host: the drawing seam's command buffer and the host that runs the frames.
+list(APPEND platform_srcs "${web_dir}/web_host.cpp" "${web_dir}/canvas_commands.cpp")
 # The game and its bot: every top-level folder but the engine layer, the programs and what the
 # web build leaves out, so a folder the game gains is built here too.
 file(GLOB top_folders LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
@@ -64,8 +68,9 @@ foreach(folder IN LISTS top_folders)
   endif()
 endforeach()
 velunor_web_sources(game_srcs FOLDERS ${game_folders})
+# The page takes the SDL window's place (app/web_window_run.cpp for app/window_run.cpp).
 velunor_web_sources(app_srcs FOLDERS app
-  EXCLUDE "app/velunor(_tools|_progress|_screenshots)?_main\\.cpp$")
+  EXCLUDE "app/velunor(_tools|_progress|_screenshots|_web)?_main\\.cpp$" "app/window_run\\.cpp$")
 
 # Components may throw into the engine, which catches and logs as on the desktop.
 add_compile_options(-fexceptions)
@@ -95,11 +100,16 @@ target_compile_definitions(velunor_web_engine PUBLIC VELUNOR_RESOURCE_DIR="/reso
 add_library(velunor_web_game STATIC ${game_srcs} ${app_srcs})
 target_link_libraries(velunor_web_game PUBLIC velunor_web_engine)
 
-add_executable(velunor "${root}/app/velunor_main.cpp")
+add_executable(velunor "${root}/app/velunor_web_main.cpp")
 target_link_libraries(velunor PRIVATE velunor_web_game)
 # The resources are embedded rather than preloaded: the preloading loader looks for its .data
 # file in node's working folder, not beside the script.
-target_link_options(velunor PRIVATE
+# Waiting for the page's next animation frame sets the wasm stack aside (Asyncify), so the
+# frame loops of a person's game and of the bot read as on the desktop. Its stack holds every
+# frame from main down to the wait (the bot's included).
+set(web_page_link_options "SHELL:--js-library ${web_dir}/canvas_draw.js" -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=262144)
+target_link_options(velunor PRIVATE ${web_page_link_options}
   "SHELL:--embed-file ${root}/resources@/resources"
   "SHELL:--exclude-file ${root}/resources/README.md"
   "SHELL:--pre-js ${web_dir}/node_pre.js"
@@ -107,10 +117,21 @@ target_link_options(velunor PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   # The exit code reaches node's process and the page's onExit; open files are flushed.
   -sEXIT_RUNTIME=1)
-set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS "${web_dir}/node_pre.js")
+set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS "${web_dir}/node_pre.js"
+  "${web_dir}/canvas_draw.js")
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
+# The page's web fonts, beside index.html: the same faces the window draws each font role with.
+set(VELUNOR_WEB_FONTS /usr/share/fonts/truetype/khmeros/KhmerOS.ttf
+  /usr/share/fonts/truetype/khmeros/KhmerOSsys.ttf
+  /usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf)
+foreach(font IN LISTS VELUNOR_WEB_FONTS)
+  if(NOT EXISTS "${font}")
+    message(FATAL_ERROR "the web build needs ${font} (fonts-khmeros, fonts-font-awesome)")
+  endif()
+  configure_file("${font}" "${CMAKE_BINARY_DIR}" COPYONLY)
+endforeach()
 
 # The site a browser is served (build/web/site/, see site.cmake): the files below under
 # content-hashed names, index.html, the manifest and the service worker. Whatever else the page
@@ -138,9 +159,12 @@ add_custom_target(velunor_site ALL DEPENDS "${site_stamp}")
 
 # The same game on node's own file system, for checks that compare the files a run leaves in its
 # data folder with the desktop build's (its resources come from --resources).
-add_executable(velunor_hostfs "${root}/app/velunor_main.cpp")
+add_executable(velunor_hostfs "${root}/app/velunor_web_main.cpp")
 target_link_libraries(velunor_hostfs PRIVATE velunor_web_game)
-target_link_options(velunor_hostfs PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
+# It never runs in a page, so it goes without Asyncify (whose fsync needs a mounted file system
+# that node's own has not).
+target_link_options(velunor_hostfs PRIVATE "SHELL:--js-library ${web_dir}/canvas_draw.js"
+  "SHELL:--pre-js ${web_dir}/node_pre.js"
   -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 enable_testing()
@@ -187,8 +211,11 @@ velunor_web_compare(web_account RUNS
 velunor_web_compare(web_files --files RUNS
   "km_menus|--headless --autoplay 3 --lang km --seed 3"
   "en_stage|--headless --level 4 --autoplay --lang en --seed 6 --think 1")
+# In the page the bot plays on its animation frames, the game drawn on a phone's screen.
 velunor_web_compare(web_page --page RUNS
   "km_menus|--headless --autoplay 2 --lang km --seed 1"
+  "km_stage|--headless --level 5 --autoplay --lang km --seed 7 --think 0.5"
+  "en_menus|--headless --autoplay 1 --lang en --seed 2"
   "bad_option|--headless --autoplay 0")
 
 # The sound in a page: made-up clips played through WebAudio on the engine's frames, checked in

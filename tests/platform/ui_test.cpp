@@ -3,6 +3,7 @@
 // overlays over the app.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -313,3 +314,53 @@ TEST_F(UiTest, ToastsShowOverTheHostInTurnForAsLongAsThePhoneKeepsThem) {
 }
 
 }  // namespace
+
+// The letterbox rule both window hosts map a pointer through: the canvas fills the output's
+// short side and is centred on whole pixels; on a high-density screen a window unit covers more
+// than one output pixel, and a point lands on the same canvas point at every density.
+TEST(LetterboxTest, WindowPointsLandOnTheCanvasPointUnderThem) {
+    // The canvas's height in a 412-unit-wide window.
+    constexpr float PHONE_CANVAS_HEIGHT = 412 * CANVAS_HEIGHT / CANVAS_WIDTH;
+    struct Case {
+        const char* what;
+        Vec2 point, window;
+        int outputWidth, outputHeight;
+        Vec2 canvas;
+    };
+    const Case cases[] = {
+        {"centre of a canvas-shaped window", {270, 480}, {540, 960}, 540, 960, {0, 0}},
+        {"top-left corner", {0, 0}, {540, 960}, 540, 960, {-540, 960}},
+        {"bottom-right corner", {540, 960}, {540, 960}, 540, 960, {540, -960}},
+        // A wide window: bars left and right (a 1000-pixel canvas is 562.5 wide, 218 left).
+        {"left edge beside a bar", {218, 0}, {1000, 1000}, 1000, 1000, {-540, 960}},
+        {"on the left bar", {0, 500}, {1000, 1000}, 1000, 1000, {-540 - 218 / (1000.0f / 1920), 0}},
+        // A tall phone: bars above and below.
+        {"tall window's centre", {206, 457.5f}, {412, 915}, 412, 915, {0, 0}},
+        // The same phone at a device-pixel ratio of 2: the window unit is two pixels.
+        {"2x centre", {206, 457.5f}, {412, 915}, 824, 1830, {0, 0}},
+        {"2x top-left of the canvas",
+         {0, (915 - PHONE_CANVAS_HEIGHT) / 2},
+         {412, 915},
+         824,
+         1830,
+         {-540, 960}},
+        {"2x a quarter across and down the canvas",
+         {103, (915 - PHONE_CANVAS_HEIGHT) / 2 + PHONE_CANVAS_HEIGHT / 4},
+         {412, 915},
+         824,
+         1830,
+         {-270, 480}},
+    };
+    for (const Case& c : cases) {
+        Vec2 at = WindowToCanvas(c.point, c.window, c.outputWidth, c.outputHeight);
+        EXPECT_NEAR(at.x, c.canvas.x, 1.5f) << c.what;
+        EXPECT_NEAR(at.y, c.canvas.y, 1.5f) << c.what;
+    }
+    // The rule's two halves undo each other.
+    Letterbox box = Letterbox::Fit(1082, 2402);
+    Vec2 back = box.ToCanvas(box.ToPixels({123, -456}).x, box.ToPixels({123, -456}).y);
+    EXPECT_NEAR(back.x, 123, 1e-3f);
+    EXPECT_NEAR(back.y, -456, 1e-3f);
+    EXPECT_FLOAT_EQ(box.scale, 1082 / CANVAS_WIDTH);
+    EXPECT_EQ(box.top, std::floor((2402 - CANVAS_HEIGHT * box.scale) / 2));
+}
