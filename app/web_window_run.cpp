@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include "app/window_run.h"
+#include "platform/web/audio_web.h"
 #include "platform/web/web_host.h"
 #include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
@@ -40,6 +41,8 @@ bool WindowAvailable(std::string* why) {
 int RunWindowGame(const WindowOptions&) {
     platform::WebHost page(PageOptions(true));
     if (!page.ok()) return WINDOW_DID_NOT_OPEN;
+    platform::WebAudio sound;  // the page's speakers, as the window's mixer is the desktop's
+    sound.Attach(page.engine());
     RegisterAllScenes(page.engine());
     page.engine().LoadSceneNow(LOADING_SCENE);
     page.Run();
@@ -49,6 +52,8 @@ int RunWindowGame(const WindowOptions&) {
 int RunInWindow(const WindowOptions&, const std::function<int(platform::HeadlessHost&)>& play) {
     platform::WebHost page(PageOptions(false));
     if (!page.ok()) return WINDOW_DID_NOT_OPEN;
+    platform::WebAudio sound;
+    sound.Attach(page.engine());
     return play(page.host());
 }
 
