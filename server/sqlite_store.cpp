@@ -21,6 +21,16 @@ CREATE TABLE IF NOT EXISTS players (
 );
 CREATE INDEX IF NOT EXISTS players_best ON players (medal DESC, score DESC, social_id);
 )sql";
+// Databases made before players had secrets get the column (SQLite has no ADD COLUMN IF NOT
+// EXISTS: the column list is read first).
+const char* const SQL_HAS_SECRET =
+    "SELECT COUNT(*) FROM pragma_table_info('players') WHERE name = 'secret_hash'";
+const char* const SQL_ADD_SECRET =
+    "ALTER TABLE players ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''";
+const char* const SQL_CREATE =
+    "INSERT INTO players (social_id, name, data, medal, score, secret_hash) "
+    "VALUES (?1, ?2, '0|0|1', 0, 0, ?3) ON CONFLICT (social_id) DO NOTHING";
+const char* const SQL_SECRET = "SELECT secret_hash FROM players WHERE social_id = ?1";
 
 const char* const SQL_LOGIN =
     "INSERT INTO players (social_id, name, data, medal, score) VALUES (?1, ?2, '0|0|1', 0, 0) "
@@ -47,10 +57,11 @@ struct Statement {
 
 struct Connection {
     sqlite3* db = nullptr;
-    Statement login, update, best, find, rank, put, count;
+    Statement login, update, best, find, rank, put, count, create, secret;
     ~Connection() {
         // Statements first: the handle only closes once they are finalised.
-        for (Statement* st : {&login, &update, &best, &find, &rank, &put, &count}) {
+        for (Statement* st :
+             {&login, &update, &best, &find, &rank, &put, &count, &create, &secret}) {
             sqlite3_finalize(st->s);
             st->s = nullptr;
         }
@@ -94,7 +105,11 @@ class SqliteStore final : public PlayerStore {
                 // checkpoints, so only a power loss could cost the last ones.
                 if (sqlite3_exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
                                  nullptr, nullptr, nullptr) != SQLITE_OK ||
-                    sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK)
+                    sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) !=
+                        SQLITE_OK ||
+                    sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK ||
+                    !AddSecretColumn(c->db) ||
+                    sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
                     return Fail(c->db, error);
             } else if (sqlite3_exec(c->db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                                     nullptr) != SQLITE_OK) {
@@ -103,10 +118,10 @@ class SqliteStore final : public PlayerStore {
             struct {
                 Statement* st;
                 const char* sql;
-            } statements[] = {{&c->login, SQL_LOGIN}, {&c->update, SQL_UPDATE},
-                              {&c->best, SQL_BEST},   {&c->find, SQL_FIND},
-                              {&c->rank, SQL_RANK},   {&c->put, SQL_PUT},
-                              {&c->count, SQL_COUNT}};
+            } statements[] = {
+                {&c->login, SQL_LOGIN}, {&c->update, SQL_UPDATE}, {&c->best, SQL_BEST},
+                {&c->find, SQL_FIND},   {&c->rank, SQL_RANK},     {&c->put, SQL_PUT},
+                {&c->count, SQL_COUNT}, {&c->create, SQL_CREATE}, {&c->secret, SQL_SECRET}};
             for (auto& [st, sql] : statements)
                 if (sqlite3_prepare_v3(c->db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st->s,
                                        nullptr) != SQLITE_OK)
@@ -126,6 +141,28 @@ class SqliteStore final : public PlayerStore {
         PlayerRecord record{Text(use.s, 0), Text(use.s, 1), Text(use.s, 2)};
         if (sqlite3_step(use.s) != SQLITE_DONE) return Failed<PlayerRecord>(*c, error);
         return record;
+    }
+
+    std::optional<bool> Create(const std::string& socialId, const std::string& name,
+                               const std::string& secretHash, std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->create);
+        Bind(use.s, 1, socialId);
+        Bind(use.s, 2, name);
+        Bind(use.s, 3, secretHash);
+        if (sqlite3_step(use.s) != SQLITE_DONE) return Failed<bool>(*c, error);
+        return sqlite3_changes(c->db) > 0;
+    }
+
+    std::optional<std::optional<std::string>> SecretHash(const std::string& socialId,
+                                                         std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->secret);
+        Bind(use.s, 1, socialId);
+        const int step = sqlite3_step(use.s);
+        if (step == SQLITE_DONE) return std::optional<std::string>();
+        if (step != SQLITE_ROW) return Failed<std::optional<std::string>>(*c, error);
+        return std::optional<std::string>(Text(use.s, 0));
     }
 
     UpdateResult Update(const std::string& socialId, const std::string& data, double medal,
@@ -220,6 +257,13 @@ class SqliteStore final : public PlayerStore {
     }
 
   private:
+    static bool AddSecretColumn(sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, SQL_HAS_SECRET, -1, &s, nullptr) != SQLITE_OK) return false;
+        const bool has = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
+        return has || sqlite3_exec(db, SQL_ADD_SECRET, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     static bool Fail(sqlite3* db, std::string* error) {
         if (error)
             *error =

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -63,12 +64,21 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
         EXPECT_EQ(res->status, 200);
         return Json::parse(res->body, nullptr, false);
     }
+    // Logs in as a player would, keeping the secret a new player is given.
     void Login(const std::string& id, const std::string& name) {
-        EXPECT_EQ(Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", name}}).first, 200)
-            << id;
+        auto [status, reply] =
+            Post(LOGIN,
+                 {{"method", "login"}, {"social_id", id}, {"name", name}, {"secret", secrets[id]}});
+        EXPECT_EQ(status, 200) << id;
+        if (status == 200 && reply["data"].contains("secret"))
+            secrets[id] = reply["data"]["secret"];
     }
     void Update(const std::string& id, const std::string& data) {
-        EXPECT_EQ(Post(LOGIN, {{"method", "update"}, {"social_id", id}, {"data", data}}).first, 200)
+        EXPECT_EQ(
+            Post(LOGIN,
+                 {{"method", "update"}, {"social_id", id}, {"data", data}, {"secret", secrets[id]}})
+                .first,
+            200)
             << id;
     }
 
@@ -77,6 +87,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     std::unique_ptr<GameServer> server;
     std::thread thread;
     int port = 0;
+    std::map<std::string, std::string> secrets;
 };
 
 TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
@@ -86,9 +97,13 @@ TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
     EXPECT_EQ(reply["code"], 200);
     EXPECT_EQ(reply["data"]["data"], "0|0|1");
     EXPECT_EQ(reply["data"]["name"], "ដារ៉ា");
+    secrets["1001"] = reply["data"]["secret"];
 
     Update("1001", "340|7|8");
-    auto again = Post(LOGIN, {{"method", "login"}, {"social_id", "1001"}, {"name", "Dara"}});
+    auto again = Post(LOGIN, {{"method", "login"},
+                              {"social_id", "1001"},
+                              {"name", "Dara"},
+                              {"secret", secrets["1001"]}});
     EXPECT_EQ(again.second["data"]["data"], "340|7|8");
     EXPECT_EQ(again.second["data"]["name"], "Dara");
     EXPECT_EQ(store->Count(nullptr).value_or(-1), 1);
@@ -207,13 +222,19 @@ TEST_P(ServerTest, ManyClientsAtOnce) {
             auto ok = [&](const httplib::Result& res) {
                 if (!res || res->status != 200) ++failures;
             };
-            ok(c.Post(
+            auto login = c.Post(
                 LOGIN,
-                httplib::Params{{"method", "login"}, {"social_id", id}, {"name", "Client " + id}}));
+                httplib::Params{{"method", "login"}, {"social_id", id}, {"name", "Client " + id}});
+            ok(login);
+            const Json reply = login ? Json::parse(login->body, nullptr, false) : Json();
+            const std::string secret = reply.is_object() && reply["data"].contains("secret")
+                                           ? reply["data"]["secret"]
+                                           : "";
             for (int u = 1; u <= UPDATES; ++u) {
                 ok(c.Post(LOGIN, httplib::Params{
                                      {"method", "update"},
                                      {"social_id", id},
+                                     {"secret", secret},
                                      {"data", std::to_string(u * 10) + "|" + std::to_string(i) +
                                                   "|" + std::to_string(u)}}));
                 ok(c.Get(LIST));
