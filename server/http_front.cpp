@@ -317,7 +317,7 @@ class RequestReader {
                 if (headBytesLeft() == 0 && !line.empty()) return Refuse(status, 431);
                 in.erase(0, nl + 1);
                 if (line.empty()) phase_ = Phase::Done;
-                return phase_ == Phase::Done ? State::More : State::Done;
+                return State::Done;
             }
             if (nl > cap) return Refuse(status, 400);
             const std::string_view digits = Trim(line.substr(0, line.find(';')));

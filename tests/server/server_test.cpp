@@ -14,6 +14,7 @@
 
 #include "platform/image/image_codec.h"
 #include "server/game_server.h"
+#include "server/player_secret.h"
 #include "server/record_rules.h"
 #include "server/seed.h"
 #include "server_support.h"
@@ -111,6 +112,54 @@ TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
     auto unknown = Post(LOGIN, {{"method", "update"}, {"social_id", "nobody"}, {"data", "1|1|1"}});
     EXPECT_EQ(unknown.first, 404);
     EXPECT_EQ(unknown.second["code"], 404);
+}
+
+TEST_P(ServerTest, ANewPlayerGetsASecretAndNoOneElseWritesItsProgress) {
+    const std::string id(64, 'k');  // the longest id there is
+    auto [status, reply] = Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", "Dara"}});
+    ASSERT_EQ(status, 200);
+    const std::string secret = reply["data"]["secret"];
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+    // Only its hash is kept.
+    EXPECT_EQ(store->SecretHash(id, nullptr).value_or(std::nullopt), HashPlayerSecret(secret));
+
+    const std::string wrong = secret.substr(0, 31) + (secret[31] == '0' ? "1" : "0");
+    for (const std::string& forged : {std::string(), wrong, secret.substr(0, 31), secret + "0"}) {
+        auto login = Post(
+            LOGIN, {{"method", "login"}, {"social_id", id}, {"name", "Thief"}, {"secret", forged}});
+        EXPECT_EQ(login.first, 403) << forged;
+        EXPECT_EQ(login.second["code"], 403);
+        EXPECT_EQ(Post(LOGIN, {{"method", "update"},
+                               {"social_id", id},
+                               {"data", "999|60|61"},
+                               {"secret", forged}})
+                      .first,
+                  403)
+            << forged;
+    }
+    EXPECT_EQ(Post(LOGIN, {{"method", "update"}, {"social_id", id}, {"data", "999|60|61"}}).first,
+              403);  // no secret at all
+    Json list = List();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["data"], "0|0|1");
+    EXPECT_EQ(list[0]["name"], "Dara");
+
+    // With it: in, and a later login hands out no secret again.
+    auto again =
+        Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", "Dara"}, {"secret", secret}});
+    EXPECT_EQ(again.first, 200);
+    EXPECT_FALSE(again.second["data"].contains("secret"));
+    secrets[id] = secret;
+    Update(id, "20|2|3");
+
+    // A player made without a secret (a seeded one) is let in as before.
+    ASSERT_TRUE(store->Put({{"demo-0001", "Demo", "5|1|2"}}, nullptr));
+    auto demo = Post(LOGIN, {{"method", "login"}, {"social_id", "demo-0001"}, {"name", "Demo"}});
+    EXPECT_EQ(demo.first, 200);
+    EXPECT_FALSE(demo.second["data"].contains("secret"));
+    Update("demo-0001", "6|1|2");
+    EXPECT_EQ(List()[1]["data"], "6|1|2");
 }
 
 TEST_P(ServerTest, TheListIsBestFirstAndCappedAndTheRankAgrees) {
