@@ -287,6 +287,11 @@ bool GameServer::Serve() {
 void GameServer::Stop() {
     impl_->http->Stop();
 }
+void GameServer::Answer(const httplib::Request& req, httplib::Response& res) {
+    if (!impl_->Quick(req, res)) impl_->Dispatch(req, res);
+    if (res.status <= 0) res.status = 200;
+}
+
 bool GameServer::running() const {
     return impl_->http->running();
 }

@@ -28,6 +28,10 @@
 #include "server/player_store.h"
 
 class WebFolder;
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
 
 struct GameServerOptions {
     std::size_t maxPlayers = 100;          // the longest player list the server sends
@@ -48,6 +52,10 @@ class GameServer {
     bool Serve();
     void Stop();
     bool running() const;
+
+    // Answers one request as a connection would have it answered (routing, the cached list,
+    // refusals), without any connection: for fuzzing the routes.
+    void Answer(const httplib::Request& req, httplib::Response& res);
 
   private:
     struct Impl;

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Beside the players, how many there are per medal count and per (medal count, best score):
+// a player's rank then adds at most a few hundred counts instead of counting every better
+// player. Triggers keep both; the counts are filled from the players once, when made.
 const char* const SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS players (
     social_id TEXT PRIMARY KEY,
@@ -20,8 +23,37 @@ CREATE TABLE IF NOT EXISTS players (
     medal     DOUBLE PRECISION NOT NULL,
     score     DOUBLE PRECISION NOT NULL
 );
-CREATE INDEX IF NOT EXISTS players_best ON players (medal DESC, score DESC, social_id);
 ALTER TABLE players ADD COLUMN IF NOT EXISTS secret_hash TEXT NOT NULL DEFAULT '';
+CREATE INDEX IF NOT EXISTS players_order ON players (medal DESC, score DESC, social_id COLLATE "C");
+DROP INDEX IF EXISTS players_best;
+DO $$ BEGIN
+    IF to_regclass('medal_counts') IS NULL THEN
+        CREATE TABLE medal_counts (medal DOUBLE PRECISION PRIMARY KEY, n BIGINT NOT NULL);
+        CREATE TABLE score_counts (medal DOUBLE PRECISION, score DOUBLE PRECISION,
+                                   n BIGINT NOT NULL, PRIMARY KEY (medal, score));
+        INSERT INTO medal_counts SELECT medal, COUNT(*) FROM players GROUP BY medal;
+        INSERT INTO score_counts SELECT medal, score, COUNT(*) FROM players GROUP BY medal, score;
+    END IF;
+END $$;
+CREATE OR REPLACE FUNCTION players_count() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' AND OLD.medal = NEW.medal AND OLD.score = NEW.score THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+        UPDATE medal_counts SET n = n - 1 WHERE medal = OLD.medal;
+        UPDATE score_counts SET n = n - 1 WHERE medal = OLD.medal AND score = OLD.score;
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        INSERT INTO medal_counts VALUES (NEW.medal, 1)
+            ON CONFLICT (medal) DO UPDATE SET n = medal_counts.n + 1;
+        INSERT INTO score_counts VALUES (NEW.medal, NEW.score, 1)
+            ON CONFLICT (medal, score) DO UPDATE SET n = score_counts.n + 1;
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER players_count AFTER INSERT OR DELETE OR UPDATE OF medal, score
+    ON players FOR EACH ROW EXECUTE FUNCTION players_count();
 )sql";
 
 // Held while the schema is created or upgraded: servers starting at once on an empty database
@@ -56,9 +88,11 @@ const Prepared STATEMENTS[] = {
     {"secret", "SELECT secret_hash FROM players WHERE social_id = $1", 1},
     {"find", "SELECT social_id, name, data, medal, score FROM players WHERE social_id = $1", 1},
     {"rank",
-     "SELECT COUNT(*) FROM players WHERE medal > $1::float8 OR (medal = $1::float8 AND score > "
-     "$2::float8) "
-     "OR (medal = $1::float8 AND score = $2::float8 AND social_id COLLATE \"C\" < $3)",
+     "SELECT (SELECT COALESCE(SUM(n), 0) FROM medal_counts WHERE medal > $1::float8) + "
+     "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE medal = $1::float8 AND score > "
+     "$2::float8) + "
+     "(SELECT COUNT(*) FROM players WHERE medal = $1::float8 AND score = $2::float8 AND "
+     "social_id COLLATE \"C\" < $3)",
      3},
     {"put",
      "INSERT INTO players (social_id, name, data, medal, score) VALUES ($1, $2, $3, $4::float8, "

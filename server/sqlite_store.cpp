@@ -21,6 +21,34 @@ CREATE TABLE IF NOT EXISTS players (
 );
 CREATE INDEX IF NOT EXISTS players_best ON players (medal DESC, score DESC, social_id);
 )sql";
+// How many players there are per medal count and per (medal count, best score), kept by
+// triggers: a rank adds at most a few hundred counts instead of counting every better player.
+// Filled from the players once, when made.
+const char* const SQL_HAS_COUNTS =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'medal_counts'";
+const char* const COUNTS = R"sql(
+CREATE TABLE medal_counts (medal REAL PRIMARY KEY, n INTEGER NOT NULL);
+CREATE TABLE score_counts (medal REAL, score REAL, n INTEGER NOT NULL, PRIMARY KEY (medal, score));
+INSERT INTO medal_counts SELECT medal, COUNT(*) FROM players GROUP BY medal;
+INSERT INTO score_counts SELECT medal, score, COUNT(*) FROM players GROUP BY medal, score;
+CREATE TRIGGER players_insert AFTER INSERT ON players BEGIN
+    INSERT INTO medal_counts VALUES (NEW.medal, 1) ON CONFLICT (medal) DO UPDATE SET n = n + 1;
+    INSERT INTO score_counts VALUES (NEW.medal, NEW.score, 1)
+        ON CONFLICT (medal, score) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER players_update AFTER UPDATE OF medal, score ON players
+    WHEN OLD.medal <> NEW.medal OR OLD.score <> NEW.score BEGIN
+    UPDATE medal_counts SET n = n - 1 WHERE medal = OLD.medal;
+    UPDATE score_counts SET n = n - 1 WHERE medal = OLD.medal AND score = OLD.score;
+    INSERT INTO medal_counts VALUES (NEW.medal, 1) ON CONFLICT (medal) DO UPDATE SET n = n + 1;
+    INSERT INTO score_counts VALUES (NEW.medal, NEW.score, 1)
+        ON CONFLICT (medal, score) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER players_delete AFTER DELETE ON players BEGIN
+    UPDATE medal_counts SET n = n - 1 WHERE medal = OLD.medal;
+    UPDATE score_counts SET n = n - 1 WHERE medal = OLD.medal AND score = OLD.score;
+END;
+)sql";
 // Databases made before players had secrets get the column (SQLite has no ADD COLUMN IF NOT
 // EXISTS: the column list is read first).
 const char* const SQL_HAS_SECRET =
@@ -42,8 +70,9 @@ const char* const SQL_BEST =
 const char* const SQL_FIND =
     "SELECT social_id, name, data, medal, score FROM players WHERE social_id = ?1";
 const char* const SQL_RANK =
-    "SELECT COUNT(*) FROM players WHERE medal > ?1 OR (medal = ?1 AND score > ?2) "
-    "OR (medal = ?1 AND score = ?2 AND social_id < ?3)";
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM medal_counts WHERE medal > ?1) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE medal = ?1 AND score > ?2) + "
+    "(SELECT COUNT(*) FROM players WHERE medal = ?1 AND score = ?2 AND social_id < ?3)";
 const char* const SQL_PUT =
     "INSERT INTO players (social_id, name, data, medal, score) VALUES (?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT (social_id) DO UPDATE SET name = excluded.name, data = excluded.data, "
@@ -108,7 +137,7 @@ class SqliteStore final : public PlayerStore {
                     sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) !=
                         SQLITE_OK ||
                     sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK ||
-                    !AddSecretColumn(c->db) ||
+                    !AddSecretColumn(c->db) || !AddCounts(c->db) ||
                     sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
                     return Fail(c->db, error);
             } else if (sqlite3_exec(c->db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr,
@@ -257,6 +286,13 @@ class SqliteStore final : public PlayerStore {
     }
 
   private:
+    static bool AddCounts(sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, SQL_HAS_COUNTS, -1, &s, nullptr) != SQLITE_OK) return false;
+        const bool has = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
+        return has || sqlite3_exec(db, COUNTS, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     static bool AddSecretColumn(sqlite3* db) {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db, SQL_HAS_SECRET, -1, &s, nullptr) != SQLITE_OK) return false;

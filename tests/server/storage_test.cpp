@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "server/game_server.h"
 #include "server/player_secret.h"
+#include "server/record_rules.h"
 #include "server_support.h"
 
 using Json = nlohmann::json;
@@ -90,7 +92,8 @@ TEST_P(StorageTest, ADatabaseFromBeforeSecretsIsUpgradedAndItsPlayersKeepTheirWa
     const char* OLD_SCHEMA =
         "CREATE TABLE players (social_id TEXT PRIMARY KEY, name TEXT NOT NULL, data TEXT NOT "
         "NULL, medal DOUBLE PRECISION NOT NULL, score DOUBLE PRECISION NOT NULL);"
-        "INSERT INTO players VALUES ('old', 'Old', '5|2|3', 2, 5)";
+        "INSERT INTO players VALUES ('old', 'Old', '5|2|3', 2, 5);"
+        "INSERT INTO players VALUES ('older', 'Older', '9|2|3', 2, 9)";
     if (GetParam() == "sqlite")
         ASSERT_TRUE(SqliteRun(storage.db.substr(7), OLD_SCHEMA));
     else
@@ -98,6 +101,9 @@ TEST_P(StorageTest, ADatabaseFromBeforeSecretsIsUpgradedAndItsPlayersKeepTheirWa
     PlayerStore* store = storage.Open();
     ASSERT_TRUE(store);
     EXPECT_EQ(store->SecretHash("old", nullptr), std::optional<std::optional<std::string>>(""));
+    auto rank = store->Rank("old", nullptr);  // counted from the players already there
+    ASSERT_TRUE(rank && *rank);
+    EXPECT_EQ((*rank)->rank, 2);
     RunningServer server(*store);
     auto [status, reply] =
         server.Post(LOGIN, {{"method", "login"}, {"social_id", "old"}, {"name", "Old"}});
@@ -110,6 +116,39 @@ TEST_P(StorageTest, ADatabaseFromBeforeSecretsIsUpgradedAndItsPlayersKeepTheirWa
     // Opening it again finds the column there.
     storage.store.reset();
     EXPECT_TRUE(storage.Open());
+}
+
+// Ranks come from counts the storage keeps beside the players: after many changes they still
+// agree with the list's own order.
+TEST_P(StorageTest, RanksAgreeWithTheOrderAfterManyChanges) {
+    TestStorage storage(GetParam());
+    PlayerStore* store = storage.Open();
+    ASSERT_TRUE(store);
+    std::mt19937 random(7);
+    auto record = [&] {
+        // Few medal counts and scores, so that many players tie.
+        return std::to_string(random() % 4 * 10) + "|" + std::to_string(random() % 5) + "|1";
+    };
+    std::vector<PlayerRecord> players;
+    for (int i = 0; i < 120; ++i) players.push_back({"p" + std::to_string(i), "P", record()});
+    ASSERT_TRUE(store->Put(players, nullptr));
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "p" + std::to_string(random() % 140);
+        const std::string data = record();
+        if (random() % 3 == 0) {
+            ASSERT_TRUE(store->Put({{id, "P", data}}, nullptr));
+        } else if (store->Update(id, data, RecordMedal(data), RecordScore(data), nullptr) ==
+                   PlayerStore::UpdateResult::UnknownPlayer) {
+            ASSERT_TRUE(store->Login(id, "P", nullptr));
+        }
+    }
+    auto best = store->Best(1000, nullptr);
+    ASSERT_TRUE(best);
+    for (std::size_t i = 0; i < best->size(); ++i) {
+        auto rank = store->Rank((*best)[i].social_id, nullptr);
+        ASSERT_TRUE(rank && *rank);
+        EXPECT_EQ((*rank)->rank, static_cast<long long>(i + 1)) << (*best)[i].social_id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, StorageTest, ::testing::Values("sqlite", "postgresql"),
