@@ -285,7 +285,15 @@ struct HttpFront::Impl {
             c.since = Clock::now();
         }
         int status = 0;
-        switch (c.reader->Step(c.in, &status)) {
+        HttpRequestReader::State state;
+        try {
+            state = c.reader->Step(c.in, &status);
+        } catch (const std::exception&) {
+            // A bug in reading must cost this request, not the server.
+            state = HttpRequestReader::State::Refused;
+            status = 400;
+        }
+        switch (state) {
             case HttpRequestReader::State::More:
                 if (c.reader->expectsContinue() && !c.continued) {
                     c.continued = true;
@@ -310,7 +318,14 @@ struct HttpFront::Impl {
         Fill(c, job.reader->request());
         if (quick) {
             httplib::Response res;
-            if (quick(job.reader->request(), res)) {
+            bool answered = false;
+            try {
+                answered = quick(job.reader->request(), res);
+            } catch (const std::exception&) {
+                answered = false;  // the worker answers it, with 500 if it throws there too
+                res = httplib::Response();
+            }
+            if (answered) {
                 std::string out = Serialise(job.reader->request(), res, job.keepAlive);
                 const ssize_t sent = ::send(c.fd, out.data(), out.size(), MSG_NOSIGNAL);
                 if (sent == static_cast<ssize_t>(out.size()) && job.keepAlive) return Step::Again;

@@ -45,6 +45,13 @@ class HttpRequestReader {
     // the refusal's status when Refused.
     State Step(std::string& in, int* status) {
         if (phase_ == Phase::Head) {
+            // Line breaks before a request line are skipped (some clients send one after a
+            // body); a head cannot begin with its own end.
+            if (scanned_ == 0) {
+                const std::size_t start = in.find_first_not_of("\r\n");
+                in.erase(0, start == std::string::npos ? in.size() : start);
+                if (in.empty()) return State::More;
+            }
             const std::size_t from = scanned_ > 3 ? scanned_ - 3 : 0;
             std::size_t end = std::string::npos;
             for (std::size_t i = in.find('\n', from); i != std::string::npos;
@@ -60,19 +67,11 @@ class HttpRequestReader {
             }
             if (end == std::string::npos) {
                 scanned_ = in.size();
-                // Blank lines before a request are allowed between kept-alive requests.
-                if (in.find_first_not_of("\r\n") == std::string::npos && in.size() < 64) {
-                    in.clear();
-                    scanned_ = 0;
-                    return State::More;
-                }
                 if (in.size() > limits_.maxHeadBytes) return Refuse(status, 431);
                 return State::More;
             }
             if (end > limits_.maxHeadBytes) return Refuse(status, 431);
-            const std::size_t skip = in.find_first_not_of("\r\n");
-            if (!ParseHead(std::string_view(in).substr(skip, end - skip), status))
-                return State::Refused;
+            if (!ParseHead(std::string_view(in).substr(0, end), status)) return State::Refused;
             in.erase(0, end);
             if (phase_ == Phase::Done) return State::Done;
         }

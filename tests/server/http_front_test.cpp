@@ -196,9 +196,10 @@ TEST_F(FrontTest, ARequestMustArriveWithinItsDeadline) {
 TEST_F(FrontTest, KeptAlivePipelinedChunkedAndHeadRequests) {
     Start({});
     Raw raw(port);
+    // Stray line breaks between requests are skipped.
     raw.Send(
-        "GET /one HTTP/1.1\r\nHost: x\r\n\r\nPOST /two HTTP/1.1\r\nContent-Length: 3\r\n\r\n"
-        "abcHEAD /three HTTP/1.1\r\n\r\nGET /four HTTP/1.0\r\n\r\n");
+        "\r\n\r\nGET /one HTTP/1.1\r\nHost: x\r\n\r\nPOST /two HTTP/1.1\r\nContent-Length: "
+        "3\r\n\r\nabc\n\nHEAD /three HTTP/1.1\r\n\r\nGET /four HTTP/1.0\r\n\r\n");
     const std::string replies = raw.ReadUntilClosed();
     const auto one = replies.find("GET /one"), two = replies.find("POST /two  3"),
                three = replies.find("Content-Length: 14\r\nConnection: keep-alive\r\n\r\nHTTP"),
