@@ -258,13 +258,17 @@ struct HttpFront::Impl {
     // Reads what the socket has; a complete request goes to a worker (or is answered here).
     void Read(Loop& loop, int fd) {
         char buffer[16 * 1024];
-        for (;;) {
+        for (int answered = 0;;) {
             auto it = loop.connections.find(fd);
             if (it == loop.connections.end()) return;
             Connection& c = *it->second;
             const Step step = Advance(loop, c);
             if (step == Step::Gone) return;
-            if (step == Step::Again) continue;
+            if (step == Step::Again) {
+                // A client pipelining without end gets its turn again after the others.
+                if (++answered == 32) return Finished(Unwatch(loop, fd), true);
+                continue;
+            }
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n > 0) {
                 c.in.append(buffer, static_cast<std::size_t>(n));

@@ -285,3 +285,25 @@ TEST_F(ServerAbuseTest, ADripOfHalfOpenConnectionsStopsNoOtherClient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerAbuseTest, ALongPipelineIsAnsweredWholeAndInOrder) {
+    Raw raw(port);
+    std::string requests;
+    for (int i = 0; i < 100; ++i)
+        requests += "GET /nothing/" + std::to_string(i) + " HTTP/1.1\r\n\r\n";
+    requests += "GET /games/mirrowen/api/get_all_players.php HTTP/1.1\r\nConnection: close\r\n\r\n";
+    ASSERT_TRUE(raw.Send(requests));
+    const std::string replies = raw.ReadUntilClosed();
+    std::size_t count = 0;
+    for (std::size_t at = replies.find("HTTP/1.1 404"); at != std::string::npos;
+         at = replies.find("HTTP/1.1 404", at + 1))
+        ++count;
+    EXPECT_EQ(count, 100u);
+    EXPECT_NE(replies.rfind("HTTP/1.1 200"), std::string::npos);
+    EXPECT_GT(replies.rfind("HTTP/1.1 200"), replies.rfind("HTTP/1.1 404"));
+    EXPECT_TRUE(raw.closed());
+}
+
+}  // namespace
