@@ -267,6 +267,9 @@ class PostgresStore final : public PlayerStore {
             SetError(*c, error);
             return false;
         }
+        // A batch updates each count row once per player: the old versions go now, not when
+        // autovacuum comes by, or every rank reads through them until then.
+        PQclear(PQexec(c->pg, "VACUUM medal_counts, score_counts"));
         return true;
     }
 
