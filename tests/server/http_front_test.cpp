@@ -193,6 +193,25 @@ TEST_F(FrontTest, ARequestMustArriveWithinItsDeadline) {
     drip.join();
 }
 
+TEST_F(FrontTest, OneAddressHoldsOnlySoManyConnections) {
+    HttpLimits limits;
+    limits.maxConnectionsPerAddress = 4;
+    Start(limits);
+    std::vector<std::unique_ptr<Raw>> held;
+    for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<Raw>(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all four accepted
+    Raw over(port);
+    over.Send("GET /a HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(over.ReadUntilClosed(), "");
+    EXPECT_TRUE(over.closed());
+    // The held ones are still served; once one goes, another may come.
+    held[0]->Send("GET /held HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(Status(held[0]->ReadUntilClosed()), 200);
+    held.erase(held.begin());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Status(Exchange("GET /again HTTP/1.1\r\nConnection: close\r\n\r\n")), 200);
+}
+
 TEST_F(FrontTest, KeptAlivePipelinedChunkedAndHeadRequests) {
     Start({});
     Raw raw(port);
