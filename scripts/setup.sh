@@ -10,7 +10,7 @@ VELUNOR_PACKAGES=(
   wordnet-base wordnet-sense-index scowl pocketsphinx-en-us libsphinxbase-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev
-  libcpp-httplib-dev zlib1g-dev libsqlite3-dev libpq-dev postgresql
+  libcpp-httplib-dev zlib1g-dev libsqlite3-dev libpq-dev postgresql libssl-dev
   libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libicu-dev fonts-khmeros fonts-font-awesome
 )
 # The tests also check the formatting of the sources, build once more with clang (its

@@ -2,18 +2,18 @@
 
 #include <httplib.h>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
+#include <regex>
 
 #include "platform/image/image_codec.h"
+#include "server/http_front.h"
 #include "server/identicon.h"
+#include "server/player_secret.h"
 #include "server/record_rules.h"
 #include "server/web_folder.h"
 
@@ -48,78 +48,93 @@ Json PlayerJson(const PlayerRecord& p) {
     return Json{{"social_id", p.social_id}, {"name", p.name}, {"data", p.data}};
 }
 
+// The list as sent, shared by every request until an update changes it or it grows old (other
+// servers and processes may write the same storage: none of them is seen here).
+struct CachedList {
+    std::string body;
+    std::chrono::steady_clock::time_point built;
+};
+constexpr std::chrono::milliseconds LIST_MAX_AGE{500};
+
+bool IsPlayPath(const std::string& path) {
+    return path == "/play" || path.rfind("/play/", 0) == 0;
+}
+
 }  // namespace
 
 struct GameServer::Impl {
     PlayerStore& store;
     GameServerOptions options;
-    httplib::Server http;
-    std::atomic<bool> serving{false};
-    std::atomic<int> listeningSocket{-1};
-    std::atomic<bool> stopRequested{false};
+    std::unique_ptr<HttpFront> http;
+
+    std::mutex listMutex;  // guards `list`
+    std::shared_ptr<const CachedList> list;
+    std::atomic<std::uint64_t> listVersion{0};  // bumped by every change of the players
+    std::mutex rebuildMutex;                    // one rebuild at a time; the others wait for it
 
     Impl(PlayerStore& s, GameServerOptions o) : store(s), options(o) {
-        const int threads = options.threads > 0 ? options.threads : 1;
-        http.new_task_queue = [threads] {
-            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-        };
-        http.set_payload_max_length(MAX_REQUEST_BYTES);
-        http.set_read_timeout(5, 0);
-        http.set_write_timeout(5, 0);
-        http.set_keep_alive_timeout(2);
-        http.set_keep_alive_max_count(1000);
-        // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a
-        // second server bind the same port and take half of the connections.
-        http.set_socket_options([this](socket_t sock) {
-            int yes = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            // Replies go out in two writes (head, body): without this each waits for the
-            // client's delayed acknowledgement. Accepted connections inherit it.
-            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            listeningSocket = sock;
-        });
+        HttpLimits limits;
+        limits.maxBodyBytes = MAX_REQUEST_BYTES;
+        limits.workers = options.threads > 0 ? options.threads : 1;
+        http = std::make_unique<HttpFront>(
+            [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); },
+            limits,
+            [this](const httplib::Request& req, httplib::Response& res) {
+                return Quick(req, res);
+            });
+    }
 
-        http.Post(PATH_LOGIN, [this](const httplib::Request& req, httplib::Response& res) {
-            LoginOrUpdate(req, res);
-        });
-        http.Get(PATH_PLAYERS,
-                 [this](const httplib::Request&, httplib::Response& res) { List(res); });
-        http.Post(PATH_PLAYERS, [this](const httplib::Request& req, httplib::Response& res) {
-            RankOf(req, res);
-        });
-        http.Get(R"(/graph/(.+)/picture)",
-                 [](const httplib::Request& req, httplib::Response& res) { Picture(req, res); });
-        if (options.web) {
-            const auto web = options.web;
-            http.Get(R"(/play(/[\s\S]*)?)",
-                     [web](const httplib::Request& req, httplib::Response& res) {
-                         web->Answer(req, res);
-                     });
-            // Other methods are refused before any body is read. Ranges are dropped: httplib
-            // miscounts one that lies past the end of a streamed reply, and the web build's
-            // files are fetched whole anyway (a server may always answer a range with all).
-            http.set_pre_routing_handler(
-                [web](const httplib::Request& req, httplib::Response& res) {
-                    const bool play = req.path == "/play" || req.path.rfind("/play/", 0) == 0;
-                    if (!play) return httplib::Server::HandlerResponse::Unhandled;
-                    const_cast<httplib::Request&>(req).ranges.clear();
-                    if (req.method == "GET" || req.method == "HEAD")
-                        return httplib::Server::HandlerResponse::Unhandled;
-                    web->Answer(req, res);
-                    return httplib::Server::HandlerResponse::Handled;
-                });
+    // Answers that need no storage and no file: served on the reading thread.
+    bool Quick(const httplib::Request& req, httplib::Response& res) {
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        if (req.path == PATH_PLAYERS && get) {
+            auto cached = FreshList();
+            if (!cached) return false;
+            res.status = 200;
+            res.set_content(cached->body, "application/json");
+            return true;
         }
-        // httplib gives every reply without a body "Content-Length: 0"; on a 304 that would
-        // claim the cached copy is empty.
-        http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-            if (res.status == 304) res.headers.erase("Content-Length");
-        });
-        http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-            if (res.body.empty())
-                Refuse(res, res.status, res.status == 404 ? "no such path" : "refused");
-        });
-        http.set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                      std::exception_ptr) { Refuse(res, 500, "internal error"); });
+        if (req.path == PATH_PLAYERS || req.path == PATH_LOGIN || IsPlayPath(req.path) ||
+            req.path.rfind("/graph/", 0) == 0)
+            return false;
+        Refuse(res, 404, "no such path");
+        return true;
+    }
+
+    void Dispatch(const httplib::Request& request, httplib::Response& res) {
+        auto& req = const_cast<httplib::Request&>(request);
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        static const std::regex PICTURE(R"(/graph/(.+)/picture)");
+        if (options.web && IsPlayPath(req.path)) {
+            // Ranges are not served: the web build's files are fetched whole anyway (a server
+            // may always answer a range with all).
+            req.ranges.clear();
+            options.web->Answer(req, res);
+        } else if (req.path == PATH_LOGIN && req.method == "POST") {
+            LoginOrUpdate(req, res);
+        } else if (req.path == PATH_PLAYERS && get) {
+            List(res);
+        } else if (req.path == PATH_PLAYERS && req.method == "POST") {
+            RankOf(req, res);
+        } else if (get && std::regex_match(req.path, req.matches, PICTURE)) {
+            Picture(req, res);
+        } else {
+            res.status = 404;
+        }
+        if (res.status >= 400 && res.body.empty() && !res.content_provider_)
+            Refuse(res, res.status, res.status == 404 ? "no such path" : "refused");
+    }
+
+    std::shared_ptr<const CachedList> FreshList() {
+        std::lock_guard lock(listMutex);
+        if (list && std::chrono::steady_clock::now() - list->built < LIST_MAX_AGE) return list;
+        return nullptr;
+    }
+
+    void PlayersChanged() {
+        ++listVersion;
+        std::lock_guard lock(listMutex);
+        list.reset();
     }
 
     void LoginOrUpdate(const httplib::Request& req, httplib::Response& res) {
@@ -130,15 +145,18 @@ struct GameServer::Impl {
         if (method == "login") {
             const std::string name = req.get_param_value("name");
             if (!IsValidName(name, &why)) return Refuse(res, 400, why);
-            auto record = store.Login(id, name, &error);
-            if (!record) return StorageFailed(res, error);
-            return Reply(res, 200, Json{{"code", 200}, {"data", PlayerJson(*record)}});
+            return Login(req, res, id, name);
         }
         if (method == "update") {
             const std::string data = req.get_param_value("data");
             if (!IsValidRecord(data, &why)) return Refuse(res, 400, why);
+            auto hash = store.SecretHash(id, &error);
+            if (!hash) return StorageFailed(res, error);
+            if (!*hash) return Refuse(res, 404, "no player with this social_id");
+            if (!Admitted(req, **hash)) return Refuse(res, 403, "wrong secret for this player");
             switch (store.Update(id, data, RecordMedal(data), RecordScore(data), &error)) {
                 case PlayerStore::UpdateResult::Stored:
+                    PlayersChanged();
                     return Reply(res, 200, Json{{"code", 200}});
                 case PlayerStore::UpdateResult::UnknownPlayer:
                     return Refuse(res, 404, "no player with this social_id");
@@ -149,13 +167,67 @@ struct GameServer::Impl {
         Refuse(res, 400, "method must be login or update");
     }
 
-    void List(httplib::Response& res) {
+    // A player with a secret is only let in with it; one made without (a seeded demo player)
+    // as before secrets existed.
+    static bool Admitted(const httplib::Request& req, const std::string& storedHash) {
+        return storedHash.empty() || PlayerSecretMatches(req.get_param_value("secret"), storedHash);
+    }
+
+    void Login(const httplib::Request& req, httplib::Response& res, const std::string& id,
+               const std::string& name) {
         std::string error;
-        auto best = store.Best(options.maxPlayers, &error);
-        if (!best) return StorageFailed(res, error);
-        Json list = Json::array();
-        for (const PlayerRecord& p : *best) list.push_back(PlayerJson(p));
-        Reply(res, 200, list);
+        auto hash = store.SecretHash(id, &error);
+        if (!hash) return StorageFailed(res, error);
+        if (!*hash) {
+            // A new player: its secret goes out in this reply and never again.
+            const std::string secret = NewPlayerSecret();
+            const std::string secretHash = HashPlayerSecret(secret);
+            if (secret.empty() || secretHash.empty())
+                return StorageFailed(res, "no random source for a secret");
+            auto created = store.Create(id, name, secretHash, &error);
+            if (!created) return StorageFailed(res, error);
+            // Taken meanwhile by another login: that one's secret is asked for below (unless
+            // it is this very one, stored by a call that was repeated after a lost connection).
+            hash = store.SecretHash(id, &error);
+            if (!hash) return StorageFailed(res, error);
+            if (*created || (*hash && **hash == secretHash)) {
+                PlayersChanged();
+                Json data = PlayerJson({id, name, "0|0|1"});
+                data["secret"] = secret;
+                return Reply(res, 200, Json{{"code", 200}, {"data", data}});
+            }
+            if (!*hash) return StorageFailed(res, "the player vanished during its login");
+        }
+        if (!Admitted(req, **hash)) return Refuse(res, 403, "wrong secret for this player");
+        auto record = store.Login(id, name, &error);
+        if (!record) return StorageFailed(res, error);
+        PlayersChanged();
+        Reply(res, 200, Json{{"code", 200}, {"data", PlayerJson(*record)}});
+    }
+
+    void List(httplib::Response& res) {
+        std::shared_ptr<const CachedList> cached = FreshList();
+        if (!cached) {
+            std::lock_guard rebuilding(rebuildMutex);
+            cached = FreshList();  // built by the request this one waited for
+            if (!cached) {
+                const std::uint64_t version = listVersion;
+                std::string error;
+                auto best = store.Best(options.maxPlayers, &error);
+                if (!best) return StorageFailed(res, error);
+                Json players = Json::array();
+                for (const PlayerRecord& p : *best) players.push_back(PlayerJson(p));
+                auto built = std::make_shared<CachedList>();
+                built->body = Dump(players);
+                built->built = std::chrono::steady_clock::now();
+                cached = built;
+                // A change that landed during the read is not in it: sent, not kept.
+                std::lock_guard lock(listMutex);
+                if (version == listVersion) list = cached;
+            }
+        }
+        res.status = 200;
+        res.set_content(cached->body, "application/json");
     }
 
     void RankOf(const httplib::Request& req, httplib::Response& res) {
@@ -205,36 +277,23 @@ GameServer::~GameServer() {
 }
 
 int GameServer::Bind(const std::string& host, int port, std::string* error) {
-    int bound = port == 0 ? impl_->http.bind_to_any_port(host)
-                          : (impl_->http.bind_to_port(host, port) ? port : -1);
-    if (bound <= 0) {
-        if (error) *error = "cannot listen on " + host + ":" + std::to_string(port);
-        return -1;
-    }
-    // The HTTP library queues only five connections waiting to be accepted: many clients
-    // connecting at once would see theirs dropped and stall for seconds. Listening again on the
-    // bound socket only changes that queue's length.
-    if (impl_->listeningSocket >= 0) ::listen(impl_->listeningSocket, SOMAXCONN);
-    return bound;
+    return impl_->http->Bind(host, port, error);
 }
 
 bool GameServer::Serve() {
-    impl_->serving = true;
-    bool served = impl_->stopRequested ? true : impl_->http.listen_after_bind();
-    impl_->serving = false;
-    return served;
+    return impl_->http->Serve();
 }
 
 void GameServer::Stop() {
-    impl_->stopRequested = true;
-    // The listener may be just starting: keep asking until it has stopped.
-    while (impl_->serving) {
-        impl_->http.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    impl_->http->Stop();
 }
+void GameServer::Answer(const httplib::Request& req, httplib::Response& res) {
+    if (!impl_->Quick(req, res)) impl_->Dispatch(req, res);
+    if (res.status <= 0) res.status = 200;
+}
+
 bool GameServer::running() const {
-    return impl_->http.is_running();
+    return impl_->http->running();
 }
 
 bool ParseListenAddress(const std::string& text, std::string* host, int* port) {

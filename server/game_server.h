@@ -6,9 +6,9 @@
 //   int port = server.Bind("127.0.0.1", 0, &error);   // 0: any free port
 //   server.Serve();                                    // until Stop(), from any thread
 //
-//   POST login.php            method=login  social_id name      ->
-//   {"code":200,"data":{…,"data":"1|2|3"}}
-//                             method=update social_id data      -> {"code":200}
+//   POST login.php            method=login  social_id name [secret]  ->
+//   {"code":200,"data":{…,"data":"1|2|3"}}  (a new player's also with "secret")
+//                             method=update social_id data [secret]  -> {"code":200}
 //   GET  get_all_players.php                                    -> [{"social_id","name","data"}, …]
 //   best first POST get_all_players.php  method=getUserGlobalRankMatchingId user_id ->
 //   {"code":200,"rank":N,…} GET  /graph/<id>/picture?type=small|normal|large[&format=jpeg]   -> a
@@ -16,7 +16,10 @@
 //
 // With options.web, "/play/…" serves the game's web build (see web_folder.h).
 //
-// Bad input is answered with 400 and {"code":400,"message":why}; an unknown player with 404.
+// Bad input is answered with 400 and {"code":400,"message":why}; an unknown player with 404; a
+// login or update of a player that has a secret, without it, with 403. The list is served from
+// memory, built again after a change here and at least twice a second (for changes made by
+// other servers on the same storage).
 
 #include <cstddef>
 #include <memory>
@@ -25,10 +28,14 @@
 #include "server/player_store.h"
 
 class WebFolder;
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
 
 struct GameServerOptions {
     std::size_t maxPlayers = 100;          // the longest player list the server sends
-    int threads = 64;                      // connections served at once
+    int threads = 64;                      // requests answered at once (connections: many more)
     std::shared_ptr<const WebFolder> web;  // the game's web build, at /play/; none: no /play/
 };
 
@@ -45,6 +52,10 @@ class GameServer {
     bool Serve();
     void Stop();
     bool running() const;
+
+    // Answers one request as a connection would have it answered (routing, the cached list,
+    // refusals), without any connection: for fuzzing the routes.
+    void Answer(const httplib::Request& req, httplib::Response& res);
 
   private:
     struct Impl;

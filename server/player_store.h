@@ -34,6 +34,14 @@ class PlayerStore {
     // Finds the player or creates it (with the record "0|0|1"), sets its name, gives the record.
     virtual std::optional<PlayerRecord> Login(const std::string& socialId, const std::string& name,
                                               std::string* error) = 0;
+    // Creates a player with the record "0|0|1" and the hash of its secret; false (and no
+    // change) when the id is taken already.
+    virtual std::optional<bool> Create(const std::string& socialId, const std::string& name,
+                                       const std::string& secretHash, std::string* error) = 0;
+    // The hash of the player's secret ("" for a player made without one, such as a seeded demo
+    // player); an inner nullopt for an unknown player. A player's secret never changes.
+    virtual std::optional<std::optional<std::string>> SecretHash(const std::string& socialId,
+                                                                 std::string* error) = 0;
     enum class UpdateResult { Stored, UnknownPlayer, Failed };
     // Stores the record string of a known player; `medal` and `score` are read from it.
     virtual UpdateResult Update(const std::string& socialId, const std::string& data, double medal,

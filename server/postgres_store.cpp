@@ -12,6 +12,9 @@
 
 namespace {
 
+// Beside the players, how many there are per medal count and per (medal count, best score):
+// a player's rank then adds at most a few hundred counts instead of counting every better
+// player. Triggers keep both; the counts are filled from the players once, when made.
 const char* const SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS players (
     social_id TEXT PRIMARY KEY,
@@ -20,8 +23,43 @@ CREATE TABLE IF NOT EXISTS players (
     medal     DOUBLE PRECISION NOT NULL,
     score     DOUBLE PRECISION NOT NULL
 );
-CREATE INDEX IF NOT EXISTS players_best ON players (medal DESC, score DESC, social_id);
+ALTER TABLE players ADD COLUMN IF NOT EXISTS secret_hash TEXT NOT NULL DEFAULT '';
+CREATE INDEX IF NOT EXISTS players_order ON players (medal DESC, score DESC, social_id COLLATE "C");
+DROP INDEX IF EXISTS players_best;
+DO $$ BEGIN
+    IF to_regclass('medal_counts') IS NULL THEN
+        CREATE TABLE medal_counts (medal DOUBLE PRECISION PRIMARY KEY, n BIGINT NOT NULL);
+        CREATE TABLE score_counts (medal DOUBLE PRECISION, score DOUBLE PRECISION,
+                                   n BIGINT NOT NULL, PRIMARY KEY (medal, score));
+        INSERT INTO medal_counts SELECT medal, COUNT(*) FROM players GROUP BY medal;
+        INSERT INTO score_counts SELECT medal, score, COUNT(*) FROM players GROUP BY medal, score;
+    END IF;
+END $$;
+CREATE OR REPLACE FUNCTION players_count() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' AND OLD.medal = NEW.medal AND OLD.score = NEW.score THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+        UPDATE medal_counts SET n = n - 1 WHERE medal = OLD.medal;
+        UPDATE score_counts SET n = n - 1 WHERE medal = OLD.medal AND score = OLD.score;
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        INSERT INTO medal_counts VALUES (NEW.medal, 1)
+            ON CONFLICT (medal) DO UPDATE SET n = medal_counts.n + 1;
+        INSERT INTO score_counts VALUES (NEW.medal, NEW.score, 1)
+            ON CONFLICT (medal, score) DO UPDATE SET n = score_counts.n + 1;
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER players_count AFTER INSERT OR DELETE OR UPDATE OF medal, score
+    ON players FOR EACH ROW EXECUTE FUNCTION players_count();
 )sql";
+
+// Held while the schema is created or upgraded: servers starting at once on an empty database
+// would otherwise race in CREATE TABLE IF NOT EXISTS (which is not safe against itself).
+const char* const SCHEMA_LOCK = "SELECT pg_advisory_lock(7846150212)";
+const char* const SCHEMA_UNLOCK = "SELECT pg_advisory_unlock(7846150212)";
 
 struct Prepared {
     const char* name;
@@ -43,11 +81,18 @@ const Prepared STATEMENTS[] = {
      "\"C\" "
      "LIMIT $1::bigint",
      1},
+    {"create",
+     "INSERT INTO players (social_id, name, data, medal, score, secret_hash) VALUES ($1, $2, "
+     "'0|0|1', 0, 0, $3) ON CONFLICT (social_id) DO NOTHING",
+     3},
+    {"secret", "SELECT secret_hash FROM players WHERE social_id = $1", 1},
     {"find", "SELECT social_id, name, data, medal, score FROM players WHERE social_id = $1", 1},
     {"rank",
-     "SELECT COUNT(*) FROM players WHERE medal > $1::float8 OR (medal = $1::float8 AND score > "
-     "$2::float8) "
-     "OR (medal = $1::float8 AND score = $2::float8 AND social_id COLLATE \"C\" < $3)",
+     "SELECT (SELECT COALESCE(SUM(n), 0) FROM medal_counts WHERE medal > $1::float8) + "
+     "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE medal = $1::float8 AND score > "
+     "$2::float8) + "
+     "(SELECT COUNT(*) FROM players WHERE medal = $1::float8 AND score = $2::float8 AND "
+     "social_id COLLATE \"C\" < $3)",
      3},
     {"put",
      "INSERT INTO players (social_id, name, data, medal, score) VALUES ($1, $2, $3, $4::float8, "
@@ -85,61 +130,101 @@ std::string Number(double value) {
 class PostgresStore final : public PlayerStore {
   public:
     bool Open(const std::string& uri, int connections, std::string* error) {
-        for (int i = 0; i < connections; ++i) {
+        // Rank requests have connections of their own, so that many of them cannot hold every
+        // connection the list and the updates need.
+        const int rankConnections = connections > 1 ? 2 : 0;
+        for (int i = 0; i < connections + rankConnections; ++i) {
             auto c = std::make_unique<Connection>();
             c->pg = PQconnectdb(uri.c_str());
             if (!c->pg || PQstatus(c->pg) != CONNECTION_OK) return Fail(c->pg, error);
             if (i == 0) {
                 Result notices(PQexec(c->pg, "SET client_min_messages TO warning"));
+                Result lock(PQexec(c->pg, SCHEMA_LOCK));
+                if (lock.status() != PGRES_TUPLES_OK) return Fail(c->pg, error);
                 Result schema(PQexec(c->pg, SCHEMA));
-                if (schema.status() != PGRES_COMMAND_OK) return Fail(c->pg, error);
+                const bool created = schema.status() == PGRES_COMMAND_OK;
+                Result unlock(PQexec(c->pg, SCHEMA_UNLOCK));
+                if (!created) return Fail(c->pg, error);
             }
-            for (const Prepared& p : STATEMENTS) {
-                Result prepared(PQprepare(c->pg, p.name, p.sql, p.params, nullptr));
-                if (prepared.status() != PGRES_COMMAND_OK) return Fail(c->pg, error);
-            }
-            pool_.Add(std::move(c));
+            if (!PrepareAll(*c)) return Fail(c->pg, error);
+            (i < connections ? pool_ : rankPool_).Add(std::move(c));
         }
+        rankPooled_ = rankConnections > 0;
         return true;
     }
 
     std::optional<PlayerRecord> Login(const std::string& socialId, const std::string& name,
                                       std::string* error) override {
         auto c = pool_.Take();
-        Result r = Exec(*c, "login", {socialId.c_str(), name.c_str()});
-        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
-            return Failed<PlayerRecord>(*c, error);
-        return PlayerRecord{r.Text(0, 0), r.Text(0, 1), r.Text(0, 2)};
+        return Retrying(*c, [&]() -> std::optional<PlayerRecord> {
+            Result r = Exec(*c, "login", {socialId.c_str(), name.c_str()});
+            if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+                return Failed<PlayerRecord>(*c, error);
+            return PlayerRecord{r.Text(0, 0), r.Text(0, 1), r.Text(0, 2)};
+        });
+    }
+
+    std::optional<bool> Create(const std::string& socialId, const std::string& name,
+                               const std::string& secretHash, std::string* error) override {
+        auto c = pool_.Take();
+        return Retrying(*c, [&]() -> std::optional<bool> {
+            Result r = Exec(*c, "create", {socialId.c_str(), name.c_str(), secretHash.c_str()});
+            if (r.status() != PGRES_COMMAND_OK) return Failed<bool>(*c, error);
+            return std::atoll(PQcmdTuples(r.r)) > 0;
+        });
+    }
+
+    std::optional<std::optional<std::string>> SecretHash(const std::string& socialId,
+                                                         std::string* error) override {
+        auto c = pool_.Take();
+        return Retrying(*c, [&]() -> std::optional<std::optional<std::string>> {
+            Result r = Exec(*c, "secret", {socialId.c_str()});
+            if (r.status() != PGRES_TUPLES_OK) return Failed<std::optional<std::string>>(*c, error);
+            if (PQntuples(r.r) == 0) return std::optional<std::string>();
+            return std::optional<std::string>(r.Text(0, 0));
+        });
     }
 
     UpdateResult Update(const std::string& socialId, const std::string& data, double medal,
                         double score, std::string* error) override {
         auto c = pool_.Take();
         std::string m = Number(medal), s = Number(score);
-        Result r = Exec(*c, "update", {socialId.c_str(), data.c_str(), m.c_str(), s.c_str()});
-        if (r.status() != PGRES_COMMAND_OK) {
-            SetError(*c, error);
-            return UpdateResult::Failed;
-        }
-        return std::atoll(PQcmdTuples(r.r)) > 0 ? UpdateResult::Stored
-                                                : UpdateResult::UnknownPlayer;
+        return Retrying(*c, [&] {
+            Result r = Exec(*c, "update", {socialId.c_str(), data.c_str(), m.c_str(), s.c_str()});
+            if (r.status() != PGRES_COMMAND_OK) {
+                SetError(*c, error);
+                return UpdateResult::Failed;
+            }
+            return std::atoll(PQcmdTuples(r.r)) > 0 ? UpdateResult::Stored
+                                                    : UpdateResult::UnknownPlayer;
+        });
     }
 
     std::optional<std::vector<PlayerRecord>> Best(std::size_t limit, std::string* error) override {
         auto c = pool_.Take();
         std::string l = std::to_string(limit);
-        Result r = Exec(*c, "best", {l.c_str()});
-        if (r.status() != PGRES_TUPLES_OK) return Failed<std::vector<PlayerRecord>>(*c, error);
-        std::vector<PlayerRecord> out;
-        const int rows = PQntuples(r.r);
-        out.reserve(static_cast<std::size_t>(rows));
-        for (int i = 0; i < rows; ++i) out.push_back({r.Text(i, 0), r.Text(i, 1), r.Text(i, 2)});
-        return out;
+        return Retrying(*c, [&]() -> std::optional<std::vector<PlayerRecord>> {
+            Result r = Exec(*c, "best", {l.c_str()});
+            if (r.status() != PGRES_TUPLES_OK) return Failed<std::vector<PlayerRecord>>(*c, error);
+            std::vector<PlayerRecord> out;
+            const int rows = PQntuples(r.r);
+            out.reserve(static_cast<std::size_t>(rows));
+            for (int i = 0; i < rows; ++i)
+                out.push_back({r.Text(i, 0), r.Text(i, 1), r.Text(i, 2)});
+            return out;
+        });
     }
 
     std::optional<std::optional<PlayerRank>> Rank(const std::string& socialId,
                                                   std::string* error) override {
-        auto c = pool_.Take();
+        auto c = (rankPooled_ ? rankPool_ : pool_).Take();
+        return Retrying(*c, [&] { return RankOn(*c, socialId, error); });
+    }
+
+    std::optional<std::optional<PlayerRank>> RankOn(Connection& connection,
+                                                    const std::string& socialId,
+                                                    std::string* error) {
+        Connection* c = &connection;
         // One snapshot for both reads.
         Result begin(PQexec(c->pg, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         struct End {
@@ -182,26 +267,42 @@ class PostgresStore final : public PlayerStore {
             SetError(*c, error);
             return false;
         }
+        // A batch updates each count row once per player: the old versions go now, not when
+        // autovacuum comes by, or every rank reads through them until then.
+        PQclear(PQexec(c->pg, "VACUUM medal_counts, score_counts"));
         return true;
     }
 
     std::optional<long long> Count(std::string* error) override {
         auto c = pool_.Take();
-        Result r = Exec(*c, "count", {});
-        if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
-            return Failed<long long>(*c, error);
-        return std::atoll(PQgetvalue(r.r, 0, 0));
+        return Retrying(*c, [&]() -> std::optional<long long> {
+            Result r = Exec(*c, "count", {});
+            if (r.status() != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+                return Failed<long long>(*c, error);
+            return std::atoll(PQgetvalue(r.r, 0, 0));
+        });
     }
 
   private:
-    static Result Exec(Connection& c, const char* name, std::initializer_list<const char*> params) {
-        // A connection the database dropped is opened again once before the call gives up.
-        if (PQstatus(c.pg) != CONNECTION_OK) {
-            PQreset(c.pg);
-            if (PQstatus(c.pg) == CONNECTION_OK)
-                for (const Prepared& p : STATEMENTS)
-                    PQclear(PQprepare(c.pg, p.name, p.sql, p.params, nullptr));
+    static bool PrepareAll(Connection& c) {
+        for (const Prepared& p : STATEMENTS) {
+            Result prepared(PQprepare(c.pg, p.name, p.sql, p.params, nullptr));
+            if (prepared.status() != PGRES_COMMAND_OK) return false;
         }
+        return true;
+    }
+    // A connection the database dropped (a restart, a failover) is only seen as dropped when a
+    // call on it fails: then it is opened again and the call made once more. Every call is
+    // safe to repeat: the writes set values or insert only what is missing.
+    template <class F>
+    static auto Retrying(Connection& c, F call) -> decltype(call()) {
+        auto result = call();
+        if (PQstatus(c.pg) == CONNECTION_OK) return result;
+        PQreset(c.pg);
+        if (PQstatus(c.pg) != CONNECTION_OK || !PrepareAll(c)) return result;
+        return call();
+    }
+    static Result Exec(Connection& c, const char* name, std::initializer_list<const char*> params) {
         std::vector<const char*> values(params);
         return Result(PQexecPrepared(c.pg, name, static_cast<int>(values.size()), values.data(),
                                      nullptr, nullptr, 0));
@@ -220,6 +321,8 @@ class PostgresStore final : public PlayerStore {
     }
 
     ConnectionPool<Connection> pool_;
+    ConnectionPool<Connection> rankPool_;
+    bool rankPooled_ = false;
 };
 
 }  // namespace

@@ -41,6 +41,27 @@ bool IsInt32(std::string_view piece) {
     return ec == std::errc() && end == piece.data() + piece.size();
 }
 
+// The explicit direction controls: marks, embeddings, overrides and isolates. Their effect
+// reaches past the name (an unclosed override turns the rest of the line around), so a name
+// may hold none of them; letters of right-to-left scripts stay welcome.
+bool IsDirectionControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// Characters that show nothing by themselves (format characters and Unicode's default-ignorable
+// code points). Allowed inside a name (Khmer writes U+200B between words, joiners shape some
+// scripts), but a name needs something else to be seen.
+bool IsInvisible(char32_t c) {
+    return c == 0x00AD || c == 0x034F || c == 0x061C || (c >= 0x115F && c <= 0x1160) ||
+           (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+           (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+           (c >= 0xE0000 && c <= 0xE0FFF) || c == 0x2800;
+}
+
 }  // namespace
 
 bool IsValidSocialId(std::string_view id, std::string* why) {
@@ -61,9 +82,10 @@ bool IsValidName(std::string_view name, std::string* why) {
         if (c == 0xFFFD) return Fail(why, "name is not valid UTF-8");
         if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
             return Fail(why, "name holds control characters");
-        if (!platform::text::IsUnicodeWhiteSpace(c)) visible = true;
+        if (IsDirectionControl(c)) return Fail(why, "name holds text direction controls");
+        if (!platform::text::IsUnicodeWhiteSpace(c) && !IsInvisible(c)) visible = true;
     }
-    if (!visible) return Fail(why, "name is only white space");
+    if (!visible) return Fail(why, "name is only white space or invisible characters");
     if (platform::text::Utf16Length(name) > MAX_NAME_UNITS)
         return Fail(why, "name is longer than 32 characters");
     return true;

@@ -21,6 +21,44 @@ CREATE TABLE IF NOT EXISTS players (
 );
 CREATE INDEX IF NOT EXISTS players_best ON players (medal DESC, score DESC, social_id);
 )sql";
+// How many players there are per medal count and per (medal count, best score), kept by
+// triggers: a rank adds at most a few hundred counts instead of counting every better player.
+// Filled from the players once, when made.
+const char* const SQL_HAS_COUNTS =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'medal_counts'";
+const char* const COUNTS = R"sql(
+CREATE TABLE medal_counts (medal REAL PRIMARY KEY, n INTEGER NOT NULL);
+CREATE TABLE score_counts (medal REAL, score REAL, n INTEGER NOT NULL, PRIMARY KEY (medal, score));
+INSERT INTO medal_counts SELECT medal, COUNT(*) FROM players GROUP BY medal;
+INSERT INTO score_counts SELECT medal, score, COUNT(*) FROM players GROUP BY medal, score;
+CREATE TRIGGER players_insert AFTER INSERT ON players BEGIN
+    INSERT INTO medal_counts VALUES (NEW.medal, 1) ON CONFLICT (medal) DO UPDATE SET n = n + 1;
+    INSERT INTO score_counts VALUES (NEW.medal, NEW.score, 1)
+        ON CONFLICT (medal, score) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER players_update AFTER UPDATE OF medal, score ON players
+    WHEN OLD.medal <> NEW.medal OR OLD.score <> NEW.score BEGIN
+    UPDATE medal_counts SET n = n - 1 WHERE medal = OLD.medal;
+    UPDATE score_counts SET n = n - 1 WHERE medal = OLD.medal AND score = OLD.score;
+    INSERT INTO medal_counts VALUES (NEW.medal, 1) ON CONFLICT (medal) DO UPDATE SET n = n + 1;
+    INSERT INTO score_counts VALUES (NEW.medal, NEW.score, 1)
+        ON CONFLICT (medal, score) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER players_delete AFTER DELETE ON players BEGIN
+    UPDATE medal_counts SET n = n - 1 WHERE medal = OLD.medal;
+    UPDATE score_counts SET n = n - 1 WHERE medal = OLD.medal AND score = OLD.score;
+END;
+)sql";
+// Databases made before players had secrets get the column (SQLite has no ADD COLUMN IF NOT
+// EXISTS: the column list is read first).
+const char* const SQL_HAS_SECRET =
+    "SELECT COUNT(*) FROM pragma_table_info('players') WHERE name = 'secret_hash'";
+const char* const SQL_ADD_SECRET =
+    "ALTER TABLE players ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''";
+const char* const SQL_CREATE =
+    "INSERT INTO players (social_id, name, data, medal, score, secret_hash) "
+    "VALUES (?1, ?2, '0|0|1', 0, 0, ?3) ON CONFLICT (social_id) DO NOTHING";
+const char* const SQL_SECRET = "SELECT secret_hash FROM players WHERE social_id = ?1";
 
 const char* const SQL_LOGIN =
     "INSERT INTO players (social_id, name, data, medal, score) VALUES (?1, ?2, '0|0|1', 0, 0) "
@@ -32,8 +70,9 @@ const char* const SQL_BEST =
 const char* const SQL_FIND =
     "SELECT social_id, name, data, medal, score FROM players WHERE social_id = ?1";
 const char* const SQL_RANK =
-    "SELECT COUNT(*) FROM players WHERE medal > ?1 OR (medal = ?1 AND score > ?2) "
-    "OR (medal = ?1 AND score = ?2 AND social_id < ?3)";
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM medal_counts WHERE medal > ?1) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE medal = ?1 AND score > ?2) + "
+    "(SELECT COUNT(*) FROM players WHERE medal = ?1 AND score = ?2 AND social_id < ?3)";
 const char* const SQL_PUT =
     "INSERT INTO players (social_id, name, data, medal, score) VALUES (?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT (social_id) DO UPDATE SET name = excluded.name, data = excluded.data, "
@@ -47,10 +86,11 @@ struct Statement {
 
 struct Connection {
     sqlite3* db = nullptr;
-    Statement login, update, best, find, rank, put, count;
+    Statement login, update, best, find, rank, put, count, create, secret;
     ~Connection() {
         // Statements first: the handle only closes once they are finalised.
-        for (Statement* st : {&login, &update, &best, &find, &rank, &put, &count}) {
+        for (Statement* st :
+             {&login, &update, &best, &find, &rank, &put, &count, &create, &secret}) {
             sqlite3_finalize(st->s);
             st->s = nullptr;
         }
@@ -94,7 +134,11 @@ class SqliteStore final : public PlayerStore {
                 // checkpoints, so only a power loss could cost the last ones.
                 if (sqlite3_exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
                                  nullptr, nullptr, nullptr) != SQLITE_OK ||
-                    sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK)
+                    sqlite3_exec(c->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) !=
+                        SQLITE_OK ||
+                    sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK ||
+                    !AddSecretColumn(c->db) || !AddCounts(c->db) ||
+                    sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
                     return Fail(c->db, error);
             } else if (sqlite3_exec(c->db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                                     nullptr) != SQLITE_OK) {
@@ -103,10 +147,10 @@ class SqliteStore final : public PlayerStore {
             struct {
                 Statement* st;
                 const char* sql;
-            } statements[] = {{&c->login, SQL_LOGIN}, {&c->update, SQL_UPDATE},
-                              {&c->best, SQL_BEST},   {&c->find, SQL_FIND},
-                              {&c->rank, SQL_RANK},   {&c->put, SQL_PUT},
-                              {&c->count, SQL_COUNT}};
+            } statements[] = {
+                {&c->login, SQL_LOGIN}, {&c->update, SQL_UPDATE}, {&c->best, SQL_BEST},
+                {&c->find, SQL_FIND},   {&c->rank, SQL_RANK},     {&c->put, SQL_PUT},
+                {&c->count, SQL_COUNT}, {&c->create, SQL_CREATE}, {&c->secret, SQL_SECRET}};
             for (auto& [st, sql] : statements)
                 if (sqlite3_prepare_v3(c->db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st->s,
                                        nullptr) != SQLITE_OK)
@@ -126,6 +170,28 @@ class SqliteStore final : public PlayerStore {
         PlayerRecord record{Text(use.s, 0), Text(use.s, 1), Text(use.s, 2)};
         if (sqlite3_step(use.s) != SQLITE_DONE) return Failed<PlayerRecord>(*c, error);
         return record;
+    }
+
+    std::optional<bool> Create(const std::string& socialId, const std::string& name,
+                               const std::string& secretHash, std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->create);
+        Bind(use.s, 1, socialId);
+        Bind(use.s, 2, name);
+        Bind(use.s, 3, secretHash);
+        if (sqlite3_step(use.s) != SQLITE_DONE) return Failed<bool>(*c, error);
+        return sqlite3_changes(c->db) > 0;
+    }
+
+    std::optional<std::optional<std::string>> SecretHash(const std::string& socialId,
+                                                         std::string* error) override {
+        auto c = pool_.Take();
+        Use use(c->secret);
+        Bind(use.s, 1, socialId);
+        const int step = sqlite3_step(use.s);
+        if (step == SQLITE_DONE) return std::optional<std::string>();
+        if (step != SQLITE_ROW) return Failed<std::optional<std::string>>(*c, error);
+        return std::optional<std::string>(Text(use.s, 0));
     }
 
     UpdateResult Update(const std::string& socialId, const std::string& data, double medal,
@@ -220,6 +286,20 @@ class SqliteStore final : public PlayerStore {
     }
 
   private:
+    static bool AddCounts(sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, SQL_HAS_COUNTS, -1, &s, nullptr) != SQLITE_OK) return false;
+        const bool has = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
+        return has || sqlite3_exec(db, COUNTS, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    static bool AddSecretColumn(sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, SQL_HAS_SECRET, -1, &s, nullptr) != SQLITE_OK) return false;
+        const bool has = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
+        return has || sqlite3_exec(db, SQL_ADD_SECRET, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     static bool Fail(sqlite3* db, std::string* error) {
         if (error)
             *error =

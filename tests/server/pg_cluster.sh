@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A throwaway PostgreSQL cluster for the server tests: pg_cluster.sh start|stop DIR.
+# A throwaway PostgreSQL cluster for the server tests: pg_cluster.sh start|restart|stop DIR.
 # It listens only on a Unix socket in DIR (port 5499), trusts local connections of the user
 # "velunor", and runs as "nobody" when started as root (PostgreSQL refuses to run as root).
 set -euo pipefail
@@ -29,12 +29,17 @@ case "$action" in
     chmod 755 "$dir"
     echo "postgresql:///postgres?host=$dir&port=5499&user=velunor"
     ;;
+  restart)
+    # Every connection the server holds is cut, as by a failover or an upgrade.
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null ||
+      { cat "$dir/server.log" >&2; exit 1; }
+    ;;
   stop)
     if [ -d "$dir/data" ]; then as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true; fi
     rm -rf "$dir"
     ;;
   *)
-    echo "usage: pg_cluster.sh start|stop DIR" >&2
+    echo "usage: pg_cluster.sh start|restart|stop DIR" >&2
     exit 2
     ;;
 esac

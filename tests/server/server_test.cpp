@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "platform/image/image_codec.h"
 #include "server/game_server.h"
+#include "server/player_secret.h"
 #include "server/record_rules.h"
 #include "server/seed.h"
 #include "server_support.h"
@@ -63,12 +65,21 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
         EXPECT_EQ(res->status, 200);
         return Json::parse(res->body, nullptr, false);
     }
+    // Logs in as a player would, keeping the secret a new player is given.
     void Login(const std::string& id, const std::string& name) {
-        EXPECT_EQ(Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", name}}).first, 200)
-            << id;
+        auto [status, reply] =
+            Post(LOGIN,
+                 {{"method", "login"}, {"social_id", id}, {"name", name}, {"secret", secrets[id]}});
+        EXPECT_EQ(status, 200) << id;
+        if (status == 200 && reply["data"].contains("secret"))
+            secrets[id] = reply["data"]["secret"];
     }
     void Update(const std::string& id, const std::string& data) {
-        EXPECT_EQ(Post(LOGIN, {{"method", "update"}, {"social_id", id}, {"data", data}}).first, 200)
+        EXPECT_EQ(
+            Post(LOGIN,
+                 {{"method", "update"}, {"social_id", id}, {"data", data}, {"secret", secrets[id]}})
+                .first,
+            200)
             << id;
     }
 
@@ -77,6 +88,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     std::unique_ptr<GameServer> server;
     std::thread thread;
     int port = 0;
+    std::map<std::string, std::string> secrets;
 };
 
 TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
@@ -86,9 +98,13 @@ TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
     EXPECT_EQ(reply["code"], 200);
     EXPECT_EQ(reply["data"]["data"], "0|0|1");
     EXPECT_EQ(reply["data"]["name"], "ដារ៉ា");
+    secrets["1001"] = reply["data"]["secret"];
 
     Update("1001", "340|7|8");
-    auto again = Post(LOGIN, {{"method", "login"}, {"social_id", "1001"}, {"name", "Dara"}});
+    auto again = Post(LOGIN, {{"method", "login"},
+                              {"social_id", "1001"},
+                              {"name", "Dara"},
+                              {"secret", secrets["1001"]}});
     EXPECT_EQ(again.second["data"]["data"], "340|7|8");
     EXPECT_EQ(again.second["data"]["name"], "Dara");
     EXPECT_EQ(store->Count(nullptr).value_or(-1), 1);
@@ -96,6 +112,54 @@ TEST_P(ServerTest, LoginCreatesOrFindsThePlayerAndUpdateStoresItsRecord) {
     auto unknown = Post(LOGIN, {{"method", "update"}, {"social_id", "nobody"}, {"data", "1|1|1"}});
     EXPECT_EQ(unknown.first, 404);
     EXPECT_EQ(unknown.second["code"], 404);
+}
+
+TEST_P(ServerTest, ANewPlayerGetsASecretAndNoOneElseWritesItsProgress) {
+    const std::string id(64, 'k');  // the longest id there is
+    auto [status, reply] = Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", "Dara"}});
+    ASSERT_EQ(status, 200);
+    const std::string secret = reply["data"]["secret"];
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+    // Only its hash is kept.
+    EXPECT_EQ(store->SecretHash(id, nullptr).value_or(std::nullopt), HashPlayerSecret(secret));
+
+    const std::string wrong = secret.substr(0, 31) + (secret[31] == '0' ? "1" : "0");
+    for (const std::string& forged : {std::string(), wrong, secret.substr(0, 31), secret + "0"}) {
+        auto login = Post(
+            LOGIN, {{"method", "login"}, {"social_id", id}, {"name", "Thief"}, {"secret", forged}});
+        EXPECT_EQ(login.first, 403) << forged;
+        EXPECT_EQ(login.second["code"], 403);
+        EXPECT_EQ(Post(LOGIN, {{"method", "update"},
+                               {"social_id", id},
+                               {"data", "999|60|61"},
+                               {"secret", forged}})
+                      .first,
+                  403)
+            << forged;
+    }
+    EXPECT_EQ(Post(LOGIN, {{"method", "update"}, {"social_id", id}, {"data", "999|60|61"}}).first,
+              403);  // no secret at all
+    Json list = List();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["data"], "0|0|1");
+    EXPECT_EQ(list[0]["name"], "Dara");
+
+    // With it: in, and a later login hands out no secret again.
+    auto again =
+        Post(LOGIN, {{"method", "login"}, {"social_id", id}, {"name", "Dara"}, {"secret", secret}});
+    EXPECT_EQ(again.first, 200);
+    EXPECT_FALSE(again.second["data"].contains("secret"));
+    secrets[id] = secret;
+    Update(id, "20|2|3");
+
+    // A player made without a secret (a seeded one) is let in as before.
+    ASSERT_TRUE(store->Put({{"demo-0001", "Demo", "5|1|2"}}, nullptr));
+    auto demo = Post(LOGIN, {{"method", "login"}, {"social_id", "demo-0001"}, {"name", "Demo"}});
+    EXPECT_EQ(demo.first, 200);
+    EXPECT_FALSE(demo.second["data"].contains("secret"));
+    Update("demo-0001", "6|1|2");
+    EXPECT_EQ(List()[1]["data"], "6|1|2");
 }
 
 TEST_P(ServerTest, TheListIsBestFirstAndCappedAndTheRankAgrees) {
@@ -207,13 +271,19 @@ TEST_P(ServerTest, ManyClientsAtOnce) {
             auto ok = [&](const httplib::Result& res) {
                 if (!res || res->status != 200) ++failures;
             };
-            ok(c.Post(
+            auto login = c.Post(
                 LOGIN,
-                httplib::Params{{"method", "login"}, {"social_id", id}, {"name", "Client " + id}}));
+                httplib::Params{{"method", "login"}, {"social_id", id}, {"name", "Client " + id}});
+            ok(login);
+            const Json reply = login ? Json::parse(login->body, nullptr, false) : Json();
+            const std::string secret = reply.is_object() && reply["data"].contains("secret")
+                                           ? reply["data"]["secret"]
+                                           : "";
             for (int u = 1; u <= UPDATES; ++u) {
                 ok(c.Post(LOGIN, httplib::Params{
                                      {"method", "update"},
                                      {"social_id", id},
+                                     {"secret", secret},
                                      {"data", std::to_string(u * 10) + "|" + std::to_string(i) +
                                                   "|" + std::to_string(u)}}));
                 ok(c.Get(LIST));
