@@ -2,8 +2,9 @@
 # scenes and rules and the bot as WebAssembly, run under node or in a browser page. It draws
 # nothing yet: `velunor --headless ...` plays the same bot run as the desktop build does.
 #
-# Left out here: libcurl (an offline HTTP stack takes its place), the SDL desktop host, the
-# server, the content tools, the tests and the benchmarks.
+# Left out here: libcurl (the browser's fetch takes its place), the SDL desktop host, the server,
+# the content tools, the tests and the benchmarks. The data folder lives in the browser's
+# IndexedDB (storage_web.*).
 
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
@@ -48,11 +49,12 @@ function(velunor_web_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# The engine layer with the web's own HTTP stack, network check and random draw in place of the
-# desktop's.
+# The engine layer with the web's own HTTP stack, storage, network check and random draw in place
+# of the desktop's.
 velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
   platform/net/http_client.cpp platform/net/reachability.cpp platform/engine/random.cpp)
-list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp"
+list(APPEND platform_srcs "${web_dir}/http_fetch.cpp" "${web_dir}/storage_web.cpp"
+  "${web_dir}/reachability_web.cpp"
   "${web_dir}/random_web.cpp" "${web_dir}/libcxx_compat.cpp")
 # The game and its bot: every top-level folder but the engine layer, the programs and what the
 # web build leaves out, so a folder the game gains is built here too.
@@ -66,7 +68,7 @@ foreach(folder IN LISTS top_folders)
 endforeach()
 velunor_web_sources(game_srcs FOLDERS ${game_folders})
 velunor_web_sources(app_srcs FOLDERS app
-  EXCLUDE "app/velunor(_tools|_progress|_screenshots)?_main\\.cpp$")
+  EXCLUDE "app/velunor(_tools|_progress|_screenshots|_web)?_main\\.cpp$")
 
 # Components may throw into the engine, which catches and logs as on the desktop.
 add_compile_options(-fexceptions)
@@ -88,30 +90,47 @@ target_include_directories(velunor_web_engine PUBLIC "${root}" "${web_include}"
   "${VELUNOR_WEB_STB_DIR}")
 # The shipped resources are built into velunor.wasm and appear at /resources.
 target_compile_definitions(velunor_web_engine PUBLIC VELUNOR_RESOURCE_DIR="/resources")
+# fetch() and IndexedDB, reached through two small JavaScript libraries; IDBFS keeps the files.
+set(web_js_libraries "${web_dir}/http_fetch.js" "${web_dir}/storage_web.js")
+foreach(library IN LISTS web_js_libraries)
+  target_link_options(velunor_web_engine INTERFACE "SHELL:--js-library ${library}")
+endforeach()
+target_link_options(velunor_web_engine INTERFACE -lidbfs.js)
 
 add_library(velunor_web_game STATIC ${game_srcs} ${app_srcs})
 target_link_libraries(velunor_web_game PUBLIC velunor_web_engine)
 
-add_executable(velunor "${root}/app/velunor_main.cpp")
+add_executable(velunor "${root}/app/velunor_web_main.cpp")
 target_link_libraries(velunor PRIVATE velunor_web_game)
 # The resources are embedded rather than preloaded: the preloading loader looks for its .data
-# file in node's working folder, not beside the script.
+# file in node's working folder, not beside the script. The shipped online settings name a
+# local server; a page talks to the server it came from instead (VELUNOR_WEB_ONLINE_SETTINGS
+# names a settings file to build in instead).
+set(VELUNOR_WEB_ONLINE_SETTINGS "" CACHE FILEPATH
+  "An online.json for the web build (default: none, the page's own server)")
+set(web_online "")
+if(VELUNOR_WEB_ONLINE_SETTINGS)
+  set(web_online "SHELL:--embed-file ${VELUNOR_WEB_ONLINE_SETTINGS}@/resources/online.json")
+endif()
 target_link_options(velunor PRIVATE
   "SHELL:--embed-file ${root}/resources@/resources"
   "SHELL:--exclude-file ${root}/resources/README.md"
+  "SHELL:--exclude-file ${root}/resources/online.json"
+  ${web_online}
   "SHELL:--pre-js ${web_dir}/node_pre.js"
   -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1
   # The exit code reaches node's process and the page's onExit; open files are flushed.
   -sEXIT_RUNTIME=1)
-set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS "${web_dir}/node_pre.js")
+set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS "${web_dir}/node_pre.js"
+  ${web_js_libraries})
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
 
 # The same game on node's own file system, for checks that compare the files a run leaves in its
 # data folder with the desktop build's (its resources come from --resources).
-add_executable(velunor_hostfs "${root}/app/velunor_main.cpp")
+add_executable(velunor_hostfs "${root}/app/velunor_web_main.cpp")
 target_link_libraries(velunor_hostfs PRIVATE velunor_web_game)
 target_link_options(velunor_hostfs PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
   -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
