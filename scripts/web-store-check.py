@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Checks the web build's storage and HTTP in headless Chromium against a running game server.
 
-    scripts/web-store-check.py --server http://127.0.0.1:8470 [--progress build/release/app/velunor-progress]
+    scripts/web-store-check.py --server http://127.0.0.1:8470 [--progress PATH] [--desktop PATH]
 
 The server must serve the web build at /play/ (velunor-server --web build/web). On one browser
 profile: a Khmer stage played by the bot, then the page loaded again and again after the browser
 was closed: each run goes on from the level the one before unlocked. The progress file is read
-back from the page and from IndexedDB (the same bytes), and shown with velunor-progress. The
+back from the page and from IndexedDB (the same bytes), shown with velunor-progress and compared
+with the desktop game's file of the same run (build/release's programs by default). The
 page's leaderboard must come through fetch from the server. With storage taken away (no
 IndexedDB, then a quota of a few bytes), the game must still play and say so once in its log. Exit code 0 when all holds; each failure is printed.
 """
@@ -192,6 +193,13 @@ async def storage_runs(args, checks, profile, work):
             checks.expect(shown.returncode == 0, "velunor-progress reads the page's file",
                           shown.stderr.strip())
             print("      " + "\n      ".join(shown.stdout.strip().splitlines()[:12]))
+            # The desktop game's file of the same run, byte for byte.
+            desktop_dir = os.path.join(work, "desktop")
+            subprocess.run([args.desktop, "--headless", "--autoplay", "1", "--lang", "km",
+                            "--seed", "1", "--data-dir", desktop_dir], capture_output=True)
+            with open(os.path.join(desktop_dir, PROGRESS_FILE), "rb") as f:
+                same = f.read() == base64.b64decode(exported)
+            checks.expect(same, "it is the desktop game's file of the same run, byte for byte")
 
         code = await page.run(stage_url)
         second = stage_line(page.lines)
@@ -260,6 +268,8 @@ def main():
     parser.add_argument("--progress",
                         default=os.path.join(HERE, "..", "build", "release", "app",
                                              "velunor-progress"))
+    parser.add_argument("--desktop",
+                        default=os.path.join(HERE, "..", "build", "release", "app", "velunor"))
     args = parser.parse_args()
     checks = Checks()
     work = tempfile.mkdtemp(prefix="velunor-store-check-")
