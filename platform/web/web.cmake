@@ -136,6 +136,15 @@ target_link_options(velunor_hostfs PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.j
   -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 enable_testing()
+# The HTTP stack on fetch under node, against a server in the same process.
+add_executable(http_fetch_check "${web_dir}/http_fetch_check.cpp")
+target_link_libraries(http_fetch_check PRIVATE velunor_web_engine)
+target_link_options(http_fetch_check PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
+  "SHELL:--pre-js ${web_dir}/http_fetch_check_server.js" -sENVIRONMENT=node
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+set_property(TARGET http_fetch_check APPEND PROPERTY LINK_DEPENDS
+  "${web_dir}/http_fetch_check_server.js" ${web_js_libraries})
+add_test(NAME web_http_fetch COMMAND node $<TARGET_FILE:http_fetch_check>)
 # The web's own to_chars and from_chars, checked against the desktop library's texts.
 add_executable(libcxx_compat_check "${web_dir}/libcxx_compat_check.cpp" "${web_dir}/libcxx_compat.cpp")
 target_link_options(libcxx_compat_check PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
