@@ -2,8 +2,11 @@
 """Checks the web build's storage and HTTP in headless Chromium against a running game server.
 
     scripts/web-store-check.py --server http://127.0.0.1:8470 [--progress PATH] [--desktop PATH]
+    scripts/web-store-check.py --start-server build/release/server/velunor-server --web build/web
 
-The server must serve the web build at /play/ (velunor-server --web build/web). On one browser
+The server must serve the web build at /play/ (velunor-server --web build/web); --start-server
+starts one of its own on a free port, with a few demo players, for the run. Exit code 77 (a skip,
+for ctest) when chromium, python3-websockets or the desktop programs are not there. On one browser
 profile: a Khmer stage played by the bot, then the page loaded again and again after the browser
 was closed: each run goes on from the level the one before unlocked. The progress file is read
 back from the page and from IndexedDB (the same bytes), shown with velunor-progress and compared
@@ -25,7 +28,10 @@ import tempfile
 import time
 import urllib.request
 
-import websockets
+try:
+    import websockets
+except ImportError:
+    websockets = None
 
 DONE = re.compile(r"^velunor: done, exit (-?\d+)$")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -262,22 +268,60 @@ async def full_runs(args, checks, profile):
         browser.close()
 
 
+def start_server(program, web, work):
+    """velunor-server on a free port with a few players; returns (process, its address)."""
+    db = "sqlite:" + os.path.join(work, "players.sqlite")
+    subprocess.run([program, "seed", "5", "--db", db], check=True, capture_output=True)
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    process = subprocess.Popen([program, "--listen", f"127.0.0.1:{port}", "--db", db, "--web", web],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    address = f"http://127.0.0.1:{port}"
+    for _ in range(100):
+        try:
+            urllib.request.urlopen(address + "/play/index.html").close()
+            return process, address
+        except OSError:
+            time.sleep(0.1)
+    process.kill()
+    sys.exit("web-store-check.py: the game server did not start")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--server", required=True)
+    parser.add_argument("--server")
+    parser.add_argument("--start-server", metavar="VELUNOR_SERVER")
+    parser.add_argument("--web", help="the web build's folder, for --start-server")
     parser.add_argument("--progress",
                         default=os.path.join(HERE, "..", "build", "release", "app",
                                              "velunor-progress"))
     parser.add_argument("--desktop",
                         default=os.path.join(HERE, "..", "build", "release", "app", "velunor"))
     args = parser.parse_args()
+    if not args.server and not (args.start_server and args.web):
+        parser.error("give --server, or --start-server with --web")
+    needed = [args.progress, args.desktop] + ([args.start_server] if args.start_server else [])
+    missing = [p for p in needed if not os.access(p, os.X_OK)]
+    if missing or websockets is None or not (shutil.which("chromium") or
+                                             shutil.which("chromium-browser")):
+        print("web-store-check.py: needs chromium, python3-websockets and " +
+              (", ".join(missing) or "the desktop programs") + " (skipped)", file=sys.stderr)
+        sys.exit(77)
     checks = Checks()
     work = tempfile.mkdtemp(prefix="velunor-store-check-")
+    server = None
+    if args.start_server:
+        server, args.server = start_server(args.start_server, args.web, work)
     try:
         asyncio.run(storage_runs(args, checks, os.path.join(work, "profile"), work))
         asyncio.run(refused_runs(args, checks, os.path.join(work, "refused")))
         asyncio.run(full_runs(args, checks, os.path.join(work, "full")))
     finally:
+        if server:
+            server.terminate()
+            server.wait(10)
         shutil.rmtree(work, ignore_errors=True)
     sys.exit(1 if checks.failed else 0)
 

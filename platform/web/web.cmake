@@ -188,6 +188,13 @@ velunor_web_compare(web_account RUNS
 velunor_web_compare(web_files --files RUNS
   "km_menus|--headless --autoplay 3 --lang km --seed 3"
   "en_stage|--headless --level 4 --autoplay --lang en --seed 6 --think 1")
+# The page's data folder in IndexedDB (a reload, a closed browser, storage refused or full) and
+# its leaderboard through fetch, against the desktop build's game server serving this folder.
+get_filename_component(native_build "${VELUNOR_NATIVE_VELUNOR}/../.." ABSOLUTE)
+add_test(NAME web_page_store COMMAND /usr/bin/python3 "${root}/scripts/web-store-check.py"
+  --start-server "${native_build}/server/velunor-server" --web "${CMAKE_BINARY_DIR}"
+  --progress "${native_build}/app/velunor-progress" --desktop "${VELUNOR_NATIVE_VELUNOR}")
+set_tests_properties(web_page_store PROPERTIES SKIP_RETURN_CODE 77)
 velunor_web_compare(web_page --page RUNS
   "km_menus|--headless --autoplay 2 --lang km --seed 1"
   "bad_option|--headless --autoplay 0")
