@@ -144,7 +144,7 @@ mergeInto(LibraryManager.library, {
           s.flush();
         } else if (s.waiting) {
           s.waiting = false;
-          _velunor_storage_idle();
+          if (!ABORT) _velunor_storage_idle();
         }
       });
     },
