@@ -4,6 +4,8 @@
 // shown, medal text and the picture ("WxH" of the picture a loader set, or "none").
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 struct LeaderboardViewOptions {
     bool khmer = true;
@@ -14,3 +16,20 @@ struct LeaderboardViewOptions {
 
 // 0 with the rows printed; 1 when no list came; 3 when the menu did not come.
 int RunLeaderboardView(const LeaderboardViewOptions& options);
+
+// The same one frame at a time, for a host whose frames come from outside (a browser page, where
+// replies arrive between frames): Step() runs a frame and gives the exit code once there is one.
+class LeaderboardView {
+  public:
+    explicit LeaderboardView(const LeaderboardViewOptions& options);
+    ~LeaderboardView();
+    LeaderboardView(const LeaderboardView&) = delete;
+    LeaderboardView& operator=(const LeaderboardView&) = delete;
+
+    std::optional<int> Step();
+    float frameSeconds() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

@@ -3,13 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/debug.h"
+#include "platform/net/http_client.h"
 #include "platform/store/resources.h"
 
 namespace {
 
+// A web page talks to the server it came from unless told otherwise: the game server serves the
+// page beside its own routes.
 struct Loaded {
-    std::string server = OnlineSettings::DEFAULT_SERVER;
-    std::string pictures = OnlineSettings::DEFAULT_PICTURES;
+    std::optional<std::string> origin = platform::Http::PageOrigin();
+    std::string server = origin ? *origin : OnlineSettings::DEFAULT_SERVER;
+    std::string pictures = origin ? *origin + "/graph/" : OnlineSettings::DEFAULT_PICTURES;
 };
 
 std::optional<std::string>& ServerOverride() {

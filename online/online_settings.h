@@ -1,7 +1,8 @@
 #pragma once
 // The publisher's online settings: the game server's base address (scheme and host, no
 // trailing slash) and the picture service's base address (with a trailing slash). They come
-// from the resource "online" (online.json); the --server and --pictures options override them.
+// from the resource "online" (online.json), else from the web page's origin in a browser, else
+// the defaults below; the --server and --pictures options override them.
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP on the frame loop: libcurl's multi interface, polled once per frame by the engine.
+// HTTP on the frame loop: libcurl's multi interface (the browser's fetch in the web build), polled
+// once per frame by the engine.
 //
 //   auto request = platform::Http::Get("http://127.0.0.1:8080/list");
 //   co_await platform::WaitFor(request);
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,6 +71,10 @@ class Http {
     // Replies longer than this end with an error; the memory a reply takes stays below it.
     static std::size_t MaxReplyBytes();
     static constexpr std::size_t DEFAULT_MAX_REPLY_BYTES = 16u << 20;
+
+    // The origin ("https://host:port") of the web page the app runs in; nullopt outside a
+    // browser. A web app's server addresses default to it: the page came from the game server.
+    static std::optional<std::string> PageOrigin();
 
     // Transfers still running.
     static std::size_t ActiveRequests();

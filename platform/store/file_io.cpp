@@ -37,7 +37,20 @@ std::set<std::string>& SweptFolders() {
     return folders;
 }
 
+std::function<void(const std::string&)>& FileWrittenHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void Written(const std::string& path) {
+    if (FileWrittenHook()) FileWrittenHook()(path);
+}
+
 }  // namespace
+
+void SetFileWrittenHook(std::function<void(const std::string& path)> hook) {
+    FileWrittenHook() = std::move(hook);
+}
 
 FileRead ReadWholeFile(const std::string& path) {
     FileRead result;
@@ -162,6 +175,7 @@ std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::str
         if (error) *error = ec.message();
         return std::nullopt;
     }
+    Written(aside);
     return aside;
 }
 
@@ -225,6 +239,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
         ::fsync(dfd);
         ::close(dfd);
     }
+    Written(target.string());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Small file helpers shared by every store: whole-file reads and crash-safe whole-file writes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,12 @@ int RemoveStaleTemporaryFiles(const std::string& folder);
 std::optional<std::string> SetAsideDamagedFile(
     const std::string& path, std::string* error = nullptr,
     std::optional<std::int64_t> unixSeconds = std::nullopt);
+
+// Called with the path of each file the helpers above changed, once the change is in place:
+// WriteFileAtomic's target after a good write, a damaged file's new name. A host that keeps the
+// data folder somewhere a file write does not reach by itself (a browser's storage) copies the
+// change out from here. Empty: none.
+void SetFileWrittenHook(std::function<void(const std::string& path)> hook);
 
 bool FileExists(const std::string& path);
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);

@@ -4,8 +4,9 @@
 # of ?autoplay=N plays on its frames; under node `velunor --headless ...` plays the same bot run
 # as the desktop build does.
 #
-# Left out here: libcurl (an offline HTTP stack takes its place), the SDL desktop host, the
-# server, the content tools, the tests and the benchmarks.
+# Left out here: libcurl (the browser's fetch takes its place), the SDL desktop host, the server,
+# the content tools, the tests and the benchmarks. The data folder lives in the browser's
+# IndexedDB (storage_web.*).
 
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
@@ -50,11 +51,12 @@ function(velunor_web_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# The engine layer with the web's own HTTP stack and network check in place of the desktop's.
+# The engine layer with the web's own HTTP stack, storage and network check in place of the
+# desktop's.
 velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
   platform/net/http_client.cpp platform/net/reachability.cpp)
-list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp"
-  "${web_dir}/libcxx_compat.cpp" "${web_dir}/audio_web.cpp")
+list(APPEND platform_srcs "${web_dir}/http_fetch.cpp" "${web_dir}/storage_web.cpp"
+  "${web_dir}/reachability_web.cpp" "${web_dir}/libcxx_compat.cpp" "${web_dir}/audio_web.cpp")
 # The page's host: the drawing seam's command buffer and the host that runs the frames.
 list(APPEND platform_srcs "${web_dir}/web_host.cpp" "${web_dir}/canvas_commands.cpp")
 # The game and its bot: every top-level folder but the engine layer, the programs and what the
@@ -96,6 +98,12 @@ target_link_options(velunor_web_engine PUBLIC "SHELL:--js-library ${web_dir}/aud
 set_property(TARGET velunor_web_engine APPEND PROPERTY INTERFACE_LINK_DEPENDS "${web_dir}/audio_web.js")
 # The shipped resources are built into velunor.wasm and appear at /resources.
 target_compile_definitions(velunor_web_engine PUBLIC VELUNOR_RESOURCE_DIR="/resources")
+# fetch() and IndexedDB, reached through two small JavaScript libraries; IDBFS keeps the files.
+set(web_js_libraries "${web_dir}/http_fetch.js" "${web_dir}/storage_web.js")
+foreach(library IN LISTS web_js_libraries)
+  target_link_options(velunor_web_engine INTERFACE "SHELL:--js-library ${library}")
+endforeach()
+target_link_options(velunor_web_engine INTERFACE -lidbfs.js)
 
 add_library(velunor_web_game STATIC ${game_srcs} ${app_srcs})
 target_link_libraries(velunor_web_game PUBLIC velunor_web_engine)
@@ -103,7 +111,15 @@ target_link_libraries(velunor_web_game PUBLIC velunor_web_engine)
 add_executable(velunor "${root}/app/velunor_web_main.cpp")
 target_link_libraries(velunor PRIVATE velunor_web_game)
 # The resources are embedded rather than preloaded: the preloading loader looks for its .data
-# file in node's working folder, not beside the script.
+# file in node's working folder, not beside the script. The shipped online settings name a
+# local server; a page talks to the server it came from instead (VELUNOR_WEB_ONLINE_SETTINGS
+# names a settings file to build in instead).
+set(VELUNOR_WEB_ONLINE_SETTINGS "" CACHE FILEPATH
+  "An online.json for the web build (default: none, the page's own server)")
+set(web_online "")
+if(VELUNOR_WEB_ONLINE_SETTINGS)
+  set(web_online "SHELL:--embed-file ${VELUNOR_WEB_ONLINE_SETTINGS}@/resources/online.json")
+endif()
 # Waiting for the page's next animation frame sets the wasm stack aside (Asyncify), so the
 # frame loops of a person's game and of the bot read as on the desktop. Its stack holds every
 # frame from main down to the wait (the bot's included).
@@ -112,13 +128,15 @@ set(web_page_link_options "SHELL:--js-library ${web_dir}/canvas_draw.js" -sASYNC
 target_link_options(velunor PRIVATE ${web_page_link_options}
   "SHELL:--embed-file ${root}/resources@/resources"
   "SHELL:--exclude-file ${root}/resources/README.md"
+  "SHELL:--exclude-file ${root}/resources/online.json"
+  ${web_online}
   "SHELL:--pre-js ${web_dir}/node_pre.js"
   -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1
   # The exit code reaches node's process and the page's onExit; open files are flushed.
   -sEXIT_RUNTIME=1)
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS "${web_dir}/node_pre.js"
-  "${web_dir}/canvas_draw.js")
+  "${web_dir}/canvas_draw.js" ${web_js_libraries})
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS "${root}/resources/*")
 set_property(TARGET velunor APPEND PROPERTY LINK_DEPENDS ${resource_files})
 configure_file("${web_dir}/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
@@ -168,6 +186,15 @@ target_link_options(velunor_hostfs PRIVATE "SHELL:--js-library ${web_dir}/canvas
   -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 enable_testing()
+# The HTTP stack on fetch under node, against a server in the same process.
+add_executable(http_fetch_check "${web_dir}/http_fetch_check.cpp")
+target_link_libraries(http_fetch_check PRIVATE velunor_web_engine)
+target_link_options(http_fetch_check PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
+  "SHELL:--pre-js ${web_dir}/http_fetch_check_server.js" -sENVIRONMENT=node
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+set_property(TARGET http_fetch_check APPEND PROPERTY LINK_DEPENDS
+  "${web_dir}/http_fetch_check_server.js" ${web_js_libraries})
+add_test(NAME web_http_fetch COMMAND node $<TARGET_FILE:http_fetch_check>)
 # The web's own to_chars and from_chars, checked against the desktop library's texts.
 add_executable(libcxx_compat_check "${web_dir}/libcxx_compat_check.cpp" "${web_dir}/libcxx_compat.cpp")
 target_link_options(libcxx_compat_check PRIVATE "SHELL:--pre-js ${web_dir}/node_pre.js"
@@ -211,6 +238,13 @@ velunor_web_compare(web_account RUNS
 velunor_web_compare(web_files --files RUNS
   "km_menus|--headless --autoplay 3 --lang km --seed 3"
   "en_stage|--headless --level 4 --autoplay --lang en --seed 6 --think 1")
+# The page's data folder in IndexedDB (a reload, a closed browser, storage refused or full) and
+# its leaderboard through fetch, against the desktop build's game server serving this folder.
+get_filename_component(native_build "${VELUNOR_NATIVE_VELUNOR}/../.." ABSOLUTE)
+add_test(NAME web_page_store COMMAND /usr/bin/python3 "${root}/scripts/web-store-check.py"
+  --start-server "${native_build}/server/velunor-server" --web "${CMAKE_BINARY_DIR}"
+  --progress "${native_build}/app/velunor-progress" --desktop "${VELUNOR_NATIVE_VELUNOR}")
+set_tests_properties(web_page_store PROPERTIES SKIP_RETURN_CODE 77)
 # In the page the bot plays on its animation frames, the game drawn on a phone's screen.
 velunor_web_compare(web_page --page RUNS
   "km_menus|--headless --autoplay 2 --lang km --seed 1"

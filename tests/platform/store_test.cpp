@@ -226,6 +226,30 @@ TEST(StoreTest, AtomicWritesGoThroughLinksKeepPermissionsAndSweepStaleTemporarie
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A browser host copies the data folder out after each change the stores make: the hook must
+// hear every file that really changed, by the path the change went to, and no failed write.
+TEST(StoreTest, TheWrittenHookHearsEachChangedFileAndNoFailedWrite) {
+    testing_support::TempDataFolder data;
+    namespace fs = std::filesystem;
+    std::vector<std::string> heard;
+    SetFileWrittenHook([&heard](const std::string& path) { heard.push_back(path); });
+    const std::string folder = data.File("hooked");
+    fs::create_directories(folder + "/a-folder");
+    fs::create_symlink("target.gd", folder + "/link.gd");
+
+    ASSERT_TRUE(WriteFileAtomic(folder + "/prefs.json", "{}"));
+    ASSERT_TRUE(WriteFileAtomic(folder + "/link.gd", "through the link"));
+    EXPECT_FALSE(WriteFileAtomic(folder + "/a-folder", "not over a folder"));
+    auto aside = SetAsideDamagedFile(folder + "/prefs.json", nullptr, 1234);
+    EXPECT_FALSE(SetAsideDamagedFile(folder + "/missing.gd", nullptr, 1234));
+    SetFileWrittenHook({});
+    ASSERT_TRUE(WriteFileAtomic(folder + "/after.gd", "unheard"));
+
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{folder + "/prefs.json", folder + "/target.gd", *aside}));
+}
+
 TEST(StoreTest, ResourcesLoadByNameAndStayInsideTheirFolder) {
     testing_support::TempDataFolder data;
     SetDataPath(data.path());
