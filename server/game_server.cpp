@@ -2,13 +2,17 @@
 
 #include <httplib.h>
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -20,6 +24,38 @@
 using Json = nlohmann::json;
 
 namespace {
+
+// Why the HTTP library could not listen on host:port (it only says that it could not): the
+// same resolution and bind, tried once more to hear the system's reason.
+std::string WhyCannotListen(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
+        return ::gai_strerror(rc);
+    std::string why = "no address to listen on";
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (fd < 0) {
+            why = std::strerror(errno);
+            continue;
+        }
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        bool bound = ::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1) == 0;
+        if (!bound) why = std::strerror(errno);
+        ::close(fd);
+        if (bound) {
+            why = "the address was taken or refused for a moment";
+            break;
+        }
+    }
+    ::freeaddrinfo(found);
+    return why;
+}
 
 constexpr const char* PATH_LOGIN = "/games/mirrowen/api/login.php";
 constexpr const char* PATH_PLAYERS = "/games/mirrowen/api/get_all_players.php";
@@ -208,7 +244,9 @@ int GameServer::Bind(const std::string& host, int port, std::string* error) {
     int bound = port == 0 ? impl_->http.bind_to_any_port(host)
                           : (impl_->http.bind_to_port(host, port) ? port : -1);
     if (bound <= 0) {
-        if (error) *error = "cannot listen on " + host + ":" + std::to_string(port);
+        if (error)
+            *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " +
+                     WhyCannotListen(host, port);
         return -1;
     }
     // The HTTP library queues only five connections waiting to be accepted: many clients
