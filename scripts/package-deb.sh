@@ -8,8 +8,11 @@ source "$VELUNOR_ROOT/scripts/setup.sh"
 VELUNOR_PACKAGES+=(dpkg-dev file)  # dpkg-shlibdeps computes Depends; file finds what to strip
 velunor_install_packages
 dir="$VELUNOR_ROOT/build/package"
+# Debian's hardening flags (stack protector, fortified calls, read-only relocations, bind now).
 velunor_build "$dir" -DCMAKE_BUILD_TYPE=Release -DVELUNOR_TESTS=OFF -DVELUNOR_BENCH=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr
+  -DCMAKE_INSTALL_PREFIX=/usr \
+  "-DCMAKE_CXX_FLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
 (cd "$dir" && rm -f ./*.deb && cpack -G DEB >&2)
 for deb in "$dir"/*.deb; do
   echo "$deb"
