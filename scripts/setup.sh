@@ -94,6 +94,12 @@ velunor_install_packages() {
 velunor_build() {
   local dir=$1
   shift
+  # A build folder remembers where its sources were: after the clone moved it cannot build.
+  if [ -f "$dir/CMakeCache.txt" ] &&
+     ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$VELUNOR_ROOT" "$dir/CMakeCache.txt"; then
+    echo "The sources moved since $dir was configured: configuring it anew" >&2
+    rm -rf "$dir"
+  fi
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$VELUNOR_ROOT" -B "$dir" -G Ninja "$@" >&2
   fi
