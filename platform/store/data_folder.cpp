@@ -60,18 +60,16 @@ bool MakeFolders(const std::string& path) {
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+#ifdef VELUNOR_RELATIVE_RESOURCE_DIR
 std::string ProgramFolder() {
-#ifdef __EMSCRIPTEN__
-    return "";
-#else
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return "";
     std::string path(buffer, static_cast<std::size_t>(n));
     std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
-#endif
 }
+#endif
 
 }  // namespace
 
