@@ -383,6 +383,7 @@ void Usage(std::FILE* to) {
         "  --help prints this text, --version the game's version.\n");
 }
 
+#ifndef __EMSCRIPTEN__
 // Whether the game server's address names this machine: then the loopback interface is all the
 // network the game needs (a local server with no other interface up).
 bool OnThisMachine(const std::string& base) {
@@ -395,6 +396,7 @@ bool OnThisMachine(const std::string& base) {
         host = host.substr(0, host.find(':'));
     return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
 }
+#endif
 
 // A person plays in the window; with --autoplay or --level the bot plays there, and without a
 // window (--headless, no display, or one that did not open) the bot plays headless.
@@ -493,7 +495,9 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
                          : (" (looked in " + looked + ")").c_str());
         return EXIT_STUCK;
     }
+#ifndef __EMSCRIPTEN__  // a browser says itself whether it is online
     platform::Network::SetLoopbackCounts(OnThisMachine(OnlineSettings::ServerBase()));
+#endif
     for (const std::string& failed : platform::MoveFilesToTheirFolders())
         std::fprintf(err, "velunor: %s\n", failed.c_str());
 

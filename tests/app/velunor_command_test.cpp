@@ -381,6 +381,19 @@ TEST_F(VelunorCommandTest, ARunThatCouldNotSaveEndsWithFourAndNamesTheFiles) {
     EXPECT_EQ(Run({"--level", "1", "--data-dir", data.File("c")}).code, 0);
 }
 
+// A game server on this machine needs no other network: with no other interface up, the
+// leaderboard of a local server still comes (the loopback interface is always up here).
+TEST_F(VelunorCommandTest, ALocalServerCountsTheLoopbackAsANetwork) {
+    for (const char* server : {"http://127.0.0.1:9", "http://localhost:9", "http://[::1]:9"}) {
+        SCOPED_TRACE(server);
+        ASSERT_EQ(Run({"--level", "1", "--words", "--server", server}).code, 0);
+        platform::Network::SetOverride(std::nullopt);
+        EXPECT_TRUE(platform::Network::IsReachable());
+        platform::Network::SetOverride(true);
+    }
+    platform::Network::SetLoopbackCounts(false);
+}
+
 TEST_F(VelunorCommandTest, VersionPrintsTheNameAndVersion) {
     Result r = Run({"--version"});
     EXPECT_EQ(r.code, 0);
