@@ -143,7 +143,7 @@ if [ -z "$help" ] && [ "$configured" = "http://$LOCAL_HOST:$LOCAL_PORT" ]; then
       echo "play.sh: something else answers at $LOCAL_HOST:$LOCAL_PORT ($answered), not a game server: the leaderboard will stay empty" >&2
     elif [ "$found" -eq 2 ]; then
       data=${data_option:-${VELUNOR_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/velunor}}
-      [[ $data == /* ]] || [ -n "$data_option$VELUNOR_DATA_DIR" ] || data=$HOME/.local/share/velunor
+      [[ $data == /* ]] || [ -n "$data_option${VELUNOR_DATA_DIR:-}" ] || data=$HOME/.local/share/velunor
       if ! mkdir -p "$data"; then
         echo "play.sh: cannot make the data folder $data" >&2
         exit 4
