@@ -197,6 +197,7 @@ struct CommandLine {
     bool autoplayGiven = false;
     bool words = false;
     bool help = false;
+    bool version = false;
     bool verbose = false;
     bool leaderboard = false;
     std::optional<std::string> server;
@@ -263,6 +264,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
             c.window.screenshotDir = v;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
+        } else if (a == "--version") {
+            c.version = true;
         } else if (a == "--words") {
             c.words = true;
         } else if (a == "--verbose") {
@@ -328,7 +331,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
             else
                 c.error = "--network takes on, off or auto";
         } else {
-            c.error = "unknown option " + a;
+            c.error = "unknown option " + a + " (velunor --help lists the options)";
         }
     }
     if (c.error.empty() && c.stagesGiven && (c.play.level || c.words))
@@ -377,8 +380,23 @@ void Usage(std::FILE* to) {
         "  player list and the pictures and prints one tab-separated line per row: rank, name,\n"
         "  medals and the picture's size (or none); exit code 1 when no list came. --server\n"
         "  and --pictures override the game server's and the picture service's base addresses.\n"
-        "  --help prints this text.\n");
+        "  --help prints this text, --version the game's version.\n");
 }
+
+#ifndef __EMSCRIPTEN__
+// Whether the game server's address names this machine: then the loopback interface is all the
+// network the game needs (a local server with no other interface up).
+bool OnThisMachine(const std::string& base) {
+    std::size_t scheme = base.find("://");
+    std::string host = base.substr(scheme == std::string::npos ? 0 : scheme + 3);
+    host = host.substr(0, host.find('/'));
+    if (!host.empty() && host.front() == '[')
+        host = host.substr(0, host.find(']') + 1);
+    else
+        host = host.substr(0, host.find(':'));
+    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+#endif
 
 // A person plays in the window; with --autoplay or --level the bot plays there, and without a
 // window (--headless, no display, or one that did not open) the bot plays headless.
@@ -411,9 +429,8 @@ class RunLog {
         platform::Debug::SetEchoStream(err);
         platform::Debug::SetEcho(verbose);
         std::string error;
-        if (!platform::Debug::SetLogFile(
-                platform::JoinPath(platform::PersistentDataPath(), LOG_FILE_NAME), LOG_FILE_BYTES,
-                &error))
+        if (!platform::Debug::SetLogFile(platform::JoinPath(platform::StatePath(), LOG_FILE_NAME),
+                                         LOG_FILE_BYTES, &error))
             std::fprintf(err, "velunor: the developer log is not kept: %s\n", error.c_str());
     }
     ~RunLog() {
@@ -443,11 +460,14 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     CommandLine c = Parse(args);
     if (!c.error.empty()) {
         std::fprintf(err, "velunor: %s\n", c.error.c_str());
-        Usage(err);
         return EXIT_USAGE;
     }
     if (c.help) {
         Usage(out);
+        return EXIT_DONE;
+    }
+    if (c.version) {
+        std::fprintf(out, "velunor %s\n", VELUNOR_VERSION);
         return EXIT_DONE;
     }
     if (c.ads) {
@@ -463,8 +483,27 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (c.server) OnlineSettings::SetServerBase(*c.server);
     if (c.pictures) OnlineSettings::SetPicturesBase(*c.pictures);
 
+    // Without its resources every stage would look empty: say what is missing instead.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(platform::DataPath(), ec)) {
+        std::string looked;
+        for (const std::string& folder : platform::ResourceSearchPath())
+            looked += (looked.empty() ? "" : ", ") + folder;
+        std::fprintf(err, "velunor: resources not found: %s%s\n", platform::DataPath().c_str(),
+                     c.resources || std::getenv("VELUNOR_RESOURCE_DIR")
+                         ? ""
+                         : (" (looked in " + looked + ")").c_str());
+        return EXIT_STUCK;
+    }
+#ifndef __EMSCRIPTEN__  // a browser says itself whether it is online
+    platform::Network::SetLoopbackCounts(OnThisMachine(OnlineSettings::ServerBase()));
+#endif
+    for (const std::string& failed : platform::MoveFilesToTheirFolders())
+        std::fprintf(err, "velunor: %s\n", failed.c_str());
+
     c.play.out = out;
     RunLog log(c.verbose, err);
+    platform::Debug::Log("resources in " + platform::DataPath());
     if (c.leaderboard) {
         LeaderboardViewOptions view;
         view.khmer = c.play.lang != "en";

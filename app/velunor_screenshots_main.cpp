@@ -6,6 +6,8 @@
 //
 // velunor-screenshots --icons DIR: the web app's icons (platform/web/icons/), painted by the
 // window's own canvas in the round's look: two tiles on the star behind the board.
+// velunor-screenshots --theme-icons DIR: the same picture for the desktop menu, at the icon
+// theme's sizes (packaging/icons/).
 //
 // Exit code 0 when all were written, 1 otherwise (with the missing ones named).
 
@@ -168,16 +170,50 @@ int WriteIcons(const fs::path& out) {
     return failed == 0 ? 0 : 1;
 }
 
+// The desktop menu's icons at the hicolor theme's usual sizes, as the theme lays them out
+// (DIR/48x48/apps/velunor.png, ...): the web app's picture, drawn anew at each size.
+int WriteThemeIcons(const fs::path& out) {
+    int failed = 0;
+    for (int size : {48, 64, 128, 256, 512}) {
+        const fs::path folder = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        fs::create_directories(folder);
+        if (WriteIcon(size, 0.92f, folder / "velunor.png"))
+            std::printf("%s\n", (folder / "velunor.png").string().c_str());
+        else
+            ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+constexpr const char* USAGE =
+    "usage: velunor-screenshots DIR\n"
+    "       velunor-screenshots --icons DIR | --theme-icons DIR\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--icons") {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::printf("%s", USAGE);
+        return 0;
+    }
+    if (argc == 2 && first == "--version") {
+        std::printf("velunor-screenshots %s\n", VELUNOR_VERSION);
+        return 0;
+    }
+    if (argc == 3 && (first == "--icons" || first == "--theme-icons")) {
         platform::Debug::SetEcho(false);
-        return WriteIcons(argv[2]);
+        return first == "--icons" ? WriteIcons(argv[2]) : WriteThemeIcons(argv[2]);
+    }
+    if (first.rfind("-", 0) == 0) {
+        std::fprintf(stderr,
+                     "velunor-screenshots: unknown option %s (velunor-screenshots --help lists "
+                     "the options)\n",
+                     first.c_str());
+        return 2;
     }
     if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: velunor-screenshots DIR\n       velunor-screenshots --icons DIR\n");
+        std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);

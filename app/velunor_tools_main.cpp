@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return EXIT_OK;
     }
+    if (name == "--version") {
+        std::printf("velunor-tools %s\n", VELUNOR_VERSION);
+        return EXIT_OK;
+    }
     for (const Subcommand& sub : SUBCOMMANDS) {
         if (name != sub.name) continue;
         if (args.size() < sub.minArguments || args.size() > sub.maxArguments) {
@@ -140,7 +144,8 @@ int main(int argc, char** argv) {
         }
         return sub.run(args);
     }
-    std::fprintf(stderr, "velunor-tools: unknown subcommand \"%s\"\n\n", name.c_str());
-    PrintUsage(stderr);
+    std::fprintf(stderr,
+                 "velunor-tools: unknown %s \"%s\" (velunor-tools --help lists the subcommands)\n",
+                 name.rfind("-", 0) == 0 ? "option" : "subcommand", name.c_str());
     return EXIT_USAGE;
 }

@@ -2,7 +2,8 @@
 // seed corpora and the reproducers: `fuzz_nrbf corpus/nrbf reproducers/nrbf` runs the target
 // once per file below the given folders (or on the given files). A folder that must hold inputs
 // is given with a leading "+" (the corpus): an empty or missing one fails the run, so a moved
-// corpus cannot pass by testing nothing.
+// corpus cannot pass by testing nothing. The test checks the count it prints against the files
+// there are, and replay_target.cpp that each of them reached the target.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern std::size_t velunorFuzzTargetCalls;  // replay_target.cpp
 
 namespace {
 
@@ -60,6 +62,11 @@ int main(int argc, char** argv) {
             delete[] data;
             ++total;
         }
+    }
+    if (velunorFuzzTargetCalls != total) {
+        std::fprintf(stderr, "%zu inputs read but the target ran %zu times\n", total,
+                     velunorFuzzTargetCalls);
+        return 1;
     }
     std::printf("%zu inputs replayed\n", total);
     return 0;

@@ -95,7 +95,7 @@ std::string DUXFacebookService::ExportUrl(const std::string& name) {
 }
 
 std::string DUXFacebookService::CacheFolder() {
-    return platform::PersistentDataPath() + PROFILE_IMG_PATH;
+    return platform::CachePath() + PROFILE_IMG_PATH;
 }
 
 Picture DUXFacebookService::CropImageInCircle(const Picture& source) {

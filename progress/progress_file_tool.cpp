@@ -207,12 +207,13 @@ bool MayWrite(const std::string& path, std::string* why) {
         *why = "it is a folder";
         return false;
     }
-    if (::access(path.c_str(), W_OK) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
+    // The mark comes first, so its owner hears the same reason whoever runs the tool.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         *why = "it is read-only";
+        return false;
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+        *why = std::strerror(errno);
         return false;
     }
     return true;
@@ -318,6 +319,15 @@ int ProgressFileTool::Run(const std::vector<std::string>& args, std::ostream& ou
     if (args.empty() || args[0] == "-h" || args[0] == "--help") {
         out << USAGE;
         return 0;
+    }
+    if (args[0] == "--version") {
+        out << "velunor-progress " << VELUNOR_VERSION << "\n";
+        return 0;
+    }
+    if (args[0].rfind("-", 0) == 0) {
+        err << "velunor-progress: unknown option " << args[0]
+            << " (velunor-progress --help lists the commands)\n";
+        return 2;
     }
     if (args[0] == "show") {
         if (args.size() != 2) return Fail(err, "show takes one FILE");

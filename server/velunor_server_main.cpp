@@ -74,6 +74,7 @@ std::string DbProblem(const std::string& db) {
 
 struct ServerCommand {
     bool help = false;
+    bool version = false;
     bool seed = false;
     long long seedCount = 0;
     long long maxPlayers = 100;
@@ -99,12 +100,14 @@ std::optional<ServerCommand> Parse(const std::vector<std::string>& args) {
             c.help = true;
             return c;
         }
+        if (a == "--version") {
+            c.version = true;
+            return c;
+        }
         const bool takesValue = a == "--listen" || a == "--db" || a == "--web" ||
                                 a == "--max-players" || (a == "seed" && i == 0);
         if (!takesValue) {
-            refuse("unknown option " + a);
-            Usage(stderr);
-            return std::nullopt;
+            return refuse("unknown option " + a + " (velunor-server --help lists the options)");
         }
         if (i + 1 >= args.size()) return refuse(a + " needs a value");
         v = args[++i];
@@ -137,6 +140,10 @@ int main(int argc, char** argv) {
     const ServerCommand& c = *command;
     if (c.help) {
         Usage(stdout);
+        return 0;
+    }
+    if (c.version) {
+        std::printf("velunor-server %s\n", VELUNOR_VERSION);
         return 0;
     }
     const std::string db = c.db.empty() ? DefaultDb() : c.db;

@@ -27,7 +27,7 @@ class TempDataFolder {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
         platform::SetPersistentDataPath(path_.string());
-        platform::SetDataPath(VELUNOR_RESOURCE_DIR);
+        platform::SetDataPath(VELUNOR_SOURCE_RESOURCE_DIR);
         platform::Debug::SetEcho(false);
         platform::Debug::ClearLog();
     }

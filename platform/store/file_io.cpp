@@ -46,10 +46,38 @@ void Written(const std::string& path) {
     if (FileWrittenHook()) FileWrittenHook()(path);
 }
 
+struct InjectedFault {
+    WriteStep step = WriteStep::None;
+    int code = 0;
+};
+
+InjectedFault& Fault() {
+    static InjectedFault fault;
+    return fault;
+}
+
+std::size_t& Attempts() {
+    static std::size_t attempts = 0;
+    return attempts;
+}
+
+// The error the system is made to give at `step` (0: none, the real call decides).
+int FaultAt(WriteStep step) {
+    return Fault().step == step ? Fault().code : 0;
+}
+
 }  // namespace
 
 void SetFileWrittenHook(std::function<void(const std::string& path)> hook) {
     FileWrittenHook() = std::move(hook);
+}
+
+void FailWritesAt(WriteStep step, int code) {
+    Fault() = {step, code ? code : EIO};
+}
+
+std::size_t WriteAttempts() {
+    return Attempts();
 }
 
 FileRead ReadWholeFile(const std::string& path) {
@@ -180,6 +208,7 @@ std::optional<std::string> SetAsideDamagedFile(const std::string& path, std::str
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view content, std::string* error) {
+    ++Attempts();
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
         return false;
@@ -210,9 +239,13 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
         ::unlink(temp.c_str());
         return fail(ErrorText(code));
     };
-    if (keptMode && ::fchmod(fd, *keptMode) != 0) return abandon(errno);
+    if (keptMode) {
+        if (int e = FaultAt(WriteStep::Chmod)) return abandon(e);
+        if (::fchmod(fd, *keptMode) != 0) return abandon(errno);
+    }
     const char* data = content.data();
     std::size_t left = content.size();
+    if (int e = FaultAt(WriteStep::Write)) return abandon(e);
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0) {
@@ -222,16 +255,19 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
         data += n;
         left -= static_cast<std::size_t>(n);
     }
+    if (int e = FaultAt(WriteStep::Fsync)) return abandon(e);
     if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        std::string why = ErrorText(errno);
+    int closed = ::close(fd);
+    int closeError = closed != 0 ? errno : FaultAt(WriteStep::Close);
+    if (closeError != 0) {
         ::unlink(temp.c_str());
-        return fail(why);
+        return fail(ErrorText(closeError));
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        std::string why = ErrorText(errno);
+    int renameError = FaultAt(WriteStep::Rename);
+    if (renameError == 0 && ::rename(temp.c_str(), target.c_str()) != 0) renameError = errno;
+    if (renameError != 0) {
         ::unlink(temp.c_str());
-        return fail(why);
+        return fail(ErrorText(renameError));
     }
     // Make the rename itself durable.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

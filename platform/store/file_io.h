@@ -46,6 +46,14 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 bool WriteFileAtomic(const std::string& path, std::string_view content,
                      std::string* error = nullptr);
 
+// The steps of WriteFileAtomic that can fail on a full disk or a refusing file system. For
+// tests: FailWritesAt(step, code) makes every later write fail at that step as the system
+// would with `code` (errno), until FailWritesAt(WriteStep::None); WriteAttempts() counts the
+// calls of WriteFileAtomic so far.
+enum class WriteStep { None, Chmod, Write, Fsync, Close, Rename };
+void FailWritesAt(WriteStep step, int code = 0);
+std::size_t WriteAttempts();
+
 // Where a write of `path` really goes: the path with its symbolic links followed (also a link
 // whose target does not exist yet). `path` itself when it is no link.
 std::string WriteTarget(const std::string& path);

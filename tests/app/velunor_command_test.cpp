@@ -258,7 +258,7 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
         {{"--think", "nan"}, "velunor: --think takes seconds from 0 to 60\n"},
         {{"--think", "61"}, "velunor: --think takes seconds from 0 to 60\n"},
         {{"--think"}, "velunor: --think needs a value\n"},
-        {{"--fast"}, "velunor: unknown option --fast\n"},
+        {{"--fast"}, "velunor: unknown option --fast (velunor --help lists the options)\n"},
         {{"--data-dir", ""},
          "velunor: --data-dir takes a folder; an empty name would put the files in the root "
          "folder\n"},
@@ -268,6 +268,7 @@ TEST_F(VelunorCommandTest, RefusedOptionsExitWithTwoAndSayWhy) {
         Result r = Run(c.args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.err.rfind(c.reason, 0), 0u) << r.err;
+        EXPECT_EQ(Count(r.err, "\n"), 1) << "one line, not the usage: " << r.err;
         EXPECT_EQ(r.out, "");
     }
     // A refused --ads text is the whole message: one line, nothing steered.
@@ -369,8 +370,50 @@ TEST_F(VelunorCommandTest, ARunThatCouldNotSaveEndsWithFourAndNamesTheFiles) {
             EXPECT_TRUE(std::filesystem::is_directory(c.inTheWay));
         }
     }
+    // A lost stage whose high score could not be saved is a run that could not save all the
+    // same (the bot's pace loses the stage after a word or two).
+    std::filesystem::create_directories(data.File("lost/prefs.json"));
+    Result lost =
+        Run({"--level", "1", "--seed", "1", "--think", "5", "--data-dir", data.File("lost")});
+    EXPECT_NE(lost.out.find("game over: score 100"), std::string::npos) << lost.out;
+    EXPECT_EQ(lost.code, 4) << lost.err;
     // The next run with a folder it can write ends as usual.
     EXPECT_EQ(Run({"--level", "1", "--data-dir", data.File("c")}).code, 0);
+}
+
+// A game server on this machine needs no other network: with no other interface up, the
+// leaderboard of a local server still comes (the loopback interface is always up here).
+TEST_F(VelunorCommandTest, ALocalServerCountsTheLoopbackAsANetwork) {
+    for (const char* server : {"http://127.0.0.1:9", "http://localhost:9", "http://[::1]:9"}) {
+        SCOPED_TRACE(server);
+        ASSERT_EQ(Run({"--level", "1", "--words", "--server", server}).code, 0);
+        platform::Network::SetOverride(std::nullopt);
+        EXPECT_TRUE(platform::Network::IsReachable());
+        platform::Network::SetOverride(true);
+    }
+    platform::Network::SetLoopbackCounts(false);
+}
+
+TEST_F(VelunorCommandTest, VersionPrintsTheNameAndVersion) {
+    Result r = Run({"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string("velunor ") + VELUNOR_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists(data.File("velunor.log"))) << "it plays nothing";
+}
+
+// Without its resources the game says where it looked, instead of playing empty stages.
+TEST_F(VelunorCommandTest, MissingResourcesAreNamedAndEndTheRunWithThree) {
+    const std::string missing = data.File("moved-away");
+    platform::SetDataPath(missing);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--level", "1"}, {"--autoplay", "1"}, {"--lang", "en", "--level", "1", "--words"}}) {
+        SCOPED_TRACE(args[0]);
+        Result r = Run(args);
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.err.rfind("velunor: resources not found: " + missing, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Preferences, text resources and the developer log's file.
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_host.h"
+#include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
 #include "platform/store/player_prefs.h"
 #include "platform/store/resources.h"
@@ -163,6 +168,136 @@ TEST(StoreTest, AnUnwritableFolderIsLoggedOnceAndRetriedLater) {
     EXPECT_TRUE(SaveStatus::AllSaved());
     EXPECT_TRUE(
         Debug::Contains("Preferences are written to " + PlayerPrefs::FilePath() + " again"));
+}
+
+// A write that fails at any step (a full disk, a refused chmod) leaves the old file and no
+// temporary behind: a retry must not eat the space a full disk has left.
+TEST(StoreTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    testing_support::TempDataFolder data;
+    const std::string file = data.File("folder/saved.gd");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    const struct {
+        WriteStep step;
+        int code;
+    } faults[] = {{WriteStep::Chmod, EPERM},
+                  {WriteStep::Write, ENOSPC},
+                  {WriteStep::Fsync, EIO},
+                  {WriteStep::Close, EDQUOT},
+                  {WriteStep::Rename, EXDEV}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault.step));
+        FailWritesAt(fault.step, fault.code);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomic(file, "new", &error));
+        FailWritesAt(WriteStep::None);
+        EXPECT_EQ(error, std::strerror(fault.code));
+        EXPECT_EQ(ReadFileText(file), "old");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(data.File("folder")))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"saved.gd"});
+    }
+    EXPECT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(ReadFileText(file), "new");
+}
+
+// Preferences that cannot be written are tried again after a while, not at every frame.
+TEST(StoreTest, AFailingPreferencesWriteBacksOff) {
+    testing_support::TempDataFolder data;
+    SaveStatus::Reset();
+    HeadlessHost host;
+    PlayerPrefs::SetInt("handBooster", 1);
+    host.RunFrames(1);
+    ASSERT_FALSE(PlayerPrefs::dirty());
+    FailWritesAt(WriteStep::Fsync, ENOSPC);
+    PlayerPrefs::SetInt("handBooster", 2);
+    const std::size_t before = WriteAttempts();
+    host.RunFrames(300);
+    const std::size_t attempts = WriteAttempts() - before;
+    FailWritesAt(WriteStep::None);
+    EXPECT_GE(attempts, 1u);
+    EXPECT_LT(attempts, 10u) << "retried at almost every frame";
+    EXPECT_FALSE(SaveStatus::AllSaved());
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(SaveStatus::AllSaved());
+}
+
+// The cache and state folders follow XDG (a relative value is ignored); a data folder that is
+// given keeps them; what earlier releases left in the data folder is moved once.
+TEST(StoreTest, CacheAndLogFoldersFollowXdgAndOldFilesMoveThere) {
+    testing_support::TempDataFolder data;
+    struct SavedVariable {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<SavedVariable> saved;
+    for (const char* name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "VELUNOR_DATA_DIR"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    auto set = [](const char* name, const std::string& value) {
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    };
+    ::unsetenv("VELUNOR_DATA_DIR");
+    const std::string home = data.File("home");
+    struct Case {
+        std::string dataHome, cacheHome, stateHome;
+        std::string data, cache, state;
+    };
+    const Case cases[] = {
+        {"", "", "", home + "/.local/share/velunor", home + "/.cache/velunor",
+         home + "/.local/state/velunor"},
+        {data.File("d"), data.File("c"), data.File("s"), data.File("d") + "/velunor",
+         data.File("c") + "/velunor", data.File("s") + "/velunor"},
+        {"rel/d", "rel/c", "rel/s", home + "/.local/share/velunor", home + "/.cache/velunor",
+         home + "/.local/state/velunor"},
+    };
+    set("HOME", home);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataHome);
+        set("XDG_DATA_HOME", c.dataHome);
+        set("XDG_CACHE_HOME", c.cacheHome);
+        set("XDG_STATE_HOME", c.stateHome);
+        ResetPersistentDataPath();
+        EXPECT_EQ(PersistentDataPath(), c.data);
+        EXPECT_EQ(CachePath(), c.cache);
+        EXPECT_EQ(StatePath(), c.state);
+    }
+
+    // An earlier release's files in the data folder: moved once, a name already taken stays.
+    set("XDG_DATA_HOME", "");
+    set("XDG_CACHE_HOME", "");
+    set("XDG_STATE_HOME", "");
+    ResetPersistentDataPath();
+    const std::string old = PersistentDataPath();
+    ASSERT_TRUE(WriteFileAtomic(old + "/FacebookProfile/42.png", "picture"));
+    ASSERT_TRUE(WriteFileAtomic(old + "/velunor.log", "old log"));
+    ASSERT_TRUE(WriteFileAtomic(old + "/velunor.log.1", "older log"));
+    ASSERT_TRUE(WriteFileAtomic(StatePath() + "/velunor.log.1", "already there"));
+    EXPECT_TRUE(MoveFilesToTheirFolders().empty());
+    EXPECT_EQ(ReadFileText(CachePath() + "/FacebookProfile/42.png"), "picture");
+    EXPECT_EQ(ReadFileText(StatePath() + "/velunor.log"), "old log");
+    EXPECT_EQ(ReadFileText(StatePath() + "/velunor.log.1"), "already there");
+    EXPECT_EQ(ReadFileText(old + "/velunor.log.1"), "older log");
+    EXPECT_FALSE(std::filesystem::exists(old + "/FacebookProfile"));
+    EXPECT_FALSE(std::filesystem::exists(old + "/velunor.log"));
+    EXPECT_TRUE(MoveFilesToTheirFolders().empty()) << "a second run finds nothing to move";
+
+    // A data folder that is given holds everything, as before.
+    set("VELUNOR_DATA_DIR", data.File("given"));
+    EXPECT_EQ(CachePath(), data.File("given"));
+    EXPECT_EQ(StatePath(), data.File("given"));
+    ::unsetenv("VELUNOR_DATA_DIR");
+    SetPersistentDataPath(data.File("chosen"));
+    EXPECT_EQ(CachePath(), data.File("chosen"));
+    EXPECT_EQ(StatePath(), data.File("chosen"));
+
+    for (const SavedVariable& v : saved) set(v.name, v.value.value_or(""));
+    SetPersistentDataPath(data.path());
 }
 
 TEST(StoreTest, DamagedPreferencesInTheSameSecondEachKeepACopy) {

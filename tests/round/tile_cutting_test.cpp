@@ -66,7 +66,7 @@ TEST(TileCuttingTest, KhmerPiecesFollowTheFontsGlyphs) {
 // under a lead vowel is part of its letter. Cut with the shipped "characters" table.
 TEST(TileCuttingTest, VariantGlyphsJoinTheClassOfTheGlyphTheyVary) {
     const auto table =
-        platform::ReadFileText(std::string(VELUNOR_RESOURCE_DIR) + "/characters.txt");
+        platform::ReadFileText(std::string(VELUNOR_SOURCE_RESOURCE_DIR) + "/characters.txt");
     ASSERT_TRUE(table);
     const std::vector<std::string> letters = platform::text::SplitLines(*table);
     const std::vector<CutCase> cases = {

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -151,7 +154,8 @@ TEST(ServerProcess, ARefusedOptionExitsWithTwoAndLeavesNoFile) {
         {{"--max-players", "0"}, "--max-players takes a number from 1 to 100000\n"},
         {{"seed", "0", "--db", named}, "seed takes a number of players from 1 to 10000000\n"},
         {{"--db", named, "--listen"}, "--listen needs a value\n"},
-        {{"--db", named, "--verbose"}, "unknown option --verbose\n"},
+        {{"--db", named, "--verbose"},
+         "unknown option --verbose (velunor-server --help lists the options)\n"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -169,6 +173,27 @@ TEST(ServerProcess, ARefusedOptionExitsWithTwoAndLeavesNoFile) {
     std::filesystem::create_directories(home);
     EXPECT_EQ(RunToEnd({"seed", "2"}, home).first, 0);
     EXPECT_TRUE(std::filesystem::exists(home / "xdg/velunor-server/players.sqlite"));
+    std::filesystem::remove_all(home);
+}
+
+// An address that cannot be had is refused with the system's reason; --version says which
+// server this is.
+TEST(ServerProcess, SaysWhyItCannotListenAndWhichVersionItIs) {
+    TestStorage storage("sqlite");
+    ServerProcess first(storage.db);
+    ASSERT_GT(first.port, 0);
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("velunor-server-listen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    const std::string taken = "127.0.0.1:" + std::to_string(first.port);
+    auto [code, err] = RunToEnd({"--listen", taken, "--db", storage.db}, home);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, "velunor-server: cannot listen on 127.0.0.1:" + std::to_string(first.port) +
+                       ": " + std::strerror(EADDRINUSE) + "\n");
+    auto [unknown, why] = RunToEnd({"--listen", "no.such.host.invalid:8470"}, home);
+    EXPECT_EQ(unknown, 1);
+    EXPECT_NE(why.find("cannot listen on no.such.host.invalid:8470: "), std::string::npos) << why;
+    EXPECT_EQ(RunToEnd({"--version"}, home), std::make_pair(0, std::string()));
     std::filesystem::remove_all(home);
 }
 

@@ -44,7 +44,7 @@ const EnglishLexicon& DebianLexicon() {
 
 std::vector<EnglishWordEntry> ShippedEntries() {
     auto json = nlohmann::json::parse(
-        platform::ReadFileText(std::string(VELUNOR_RESOURCE_DIR) + "/DataEn/WordList.json")
+        platform::ReadFileText(std::string(VELUNOR_SOURCE_RESOURCE_DIR) + "/DataEn/WordList.json")
             .value_or(""),
         nullptr, false);
     std::vector<EnglishWordEntry> entries;

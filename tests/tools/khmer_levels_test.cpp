@@ -28,7 +28,7 @@ std::string Read(const std::string& path) {
     return platform::ReadFileText(path).value_or("");
 }
 std::string Resource(const std::string& name) {
-    return Read(std::string(VELUNOR_RESOURCE_DIR) + "/" + name);
+    return Read(std::string(VELUNOR_SOURCE_RESOURCE_DIR) + "/" + name);
 }
 std::string SourceData(const std::string& name) {
     return Read(std::string(VELUNOR_SOURCE_DATA_DIR) + "/" + name);

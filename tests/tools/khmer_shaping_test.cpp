@@ -18,7 +18,8 @@ using Velunor::Tools::KhmerShaper;
 namespace {
 
 std::string Resource(const std::string& name) {
-    return platform::ReadFileText(std::string(VELUNOR_RESOURCE_DIR) + "/" + name).value_or("");
+    return platform::ReadFileText(std::string(VELUNOR_SOURCE_RESOURCE_DIR) + "/" + name)
+        .value_or("");
 }
 
 TEST(KhmerShapingTest, FindsDottedCirclesMissingGlyphsAndTilesThatAreNotTheWord) {
