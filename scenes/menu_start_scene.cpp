@@ -88,6 +88,7 @@ GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* nav
     scroll->content = strip;
     scroll->minPosition = {-PAGE_WIDTH * (pages - 1), 0};
     scroll->maxPosition = {0, 0};
+    scroll->wheelStep = 0;  // the strip turns whole pages on the wheel
     strip->AddComponent<ScrollViewControl>()->speedScroll = SNAP_SPEED;
 
     GameObject* firstLevel = nullptr;
