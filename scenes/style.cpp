@@ -38,6 +38,11 @@ float Contrast(Color a, Color b) {
     return (la + 0.05f) / (lb + 0.05f);
 }
 
+Color Over(Color top, Color under) {
+    auto mix = [&](float t, float u) { return t * top.a + u * (1 - top.a); };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 1};
+}
+
 float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred) {
     float box = role == platform::FontRole::Ui ? UI_LINE_BOX : KHMER_LINE_BOX;
     return std::min(preferred, std::floor(boxHeight / box));

@@ -36,6 +36,10 @@ inline constexpr Color ACCENT{1.0f, 0.72f, 0.22f, 1};
 inline constexpr Color TEXT{1, 1, 1, 1};
 inline constexpr Color TEXT_DARK{0.12f, 0.08f, 0.03f, 1};
 inline constexpr Color ICE{0.62f, 0.88f, 1.0f, 0.85f};
+// The countdown's last seconds: ring and digits in a warm red that still reads on the card.
+inline constexpr Color WARNING{1.0f, 0.47f, 0.36f, 1};
+// The countdown's digits under the ice cover (light blue over the card).
+inline constexpr Color FROZEN_TEXT = TEXT_DARK;
 // Tiles: a cream face on a darker edge; selected turns sky blue, correct green. A revealed
 // (joker) piece is written in cyan by the round, so its face turns a deep teal.
 inline constexpr Color TILE_FACE{1.0f, 0.93f, 0.74f, 1};
@@ -71,6 +75,8 @@ float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred)
 
 // Relative-luminance contrast of two opaque colours (1…21).
 float Contrast(Color a, Color b);
+// `top` drawn with its alpha over the opaque `under`.
+Color Over(Color top, Color under);
 // White or dark text, whichever reads better on `face`.
 Color TextOn(Color face);
 
