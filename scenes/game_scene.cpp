@@ -461,8 +461,13 @@ void BuildTopBar(GameObject* canvas, const SceneTexts& t, VLNGameController* con
             platform::AnimationClip::Tween::Pop);
     GameObject* medal = Node("MedalIcon", canvas, {290, 860, 0}, {110, 110});
     AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
-    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui,
-              style::TextOn(ACCENT));
+    GameObject* medals = LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44,
+                                   platform::FontRole::Ui, style::TextOn(ACCENT));
+    // The round writes both numbers in ASCII digits; a Khmer player reads Khmer ones.
+    if (t.khmer) {
+        style::KhmerDigits::On(scoreText);
+        style::KhmerDigits::On(medals);
+    }
     // Like the pause key: nothing to pause once the round has ended.
     GameObject* pause = IconButton("ButtonPause", canvas, {450, 860, 0}, 110, style::icon::PAUSE,
                                    "", platform::FontRole::Ui, BUTTON_CLOSE, [controller] {

@@ -91,6 +91,8 @@ GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const Leade
     GameObject* mine = Node("MyMedals", board, {0, 540, 0}, {400, 90});
     MedalBadge(mine, {-60, 0, 0}, 70);
     GameObject* count = LabelNode("Count", mine, {60, 0, 0}, {160, 90}, "", 52, FontRole::Ui);
+    // A Khmer menu shows the player's own count in Khmer digits; the rows keep the list's digits.
+    if (font == FontRole::UnicodeKhmer) style::KhmerDigits::On(count);
     facebook->txtNumMedal = count->GetComponent<platform::Label>();
     mine->AddComponent<KRO_Medal>()->txtNumMedal = facebook->txtNumMedal;
 

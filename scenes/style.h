@@ -118,6 +118,20 @@ class TileLook : public platform::Component {
     void OnEnable() override { Update(); }
 };
 
+// Shows a label's numbers in Khmer digits on a Khmer screen. The label keeps its text as the
+// game wrote it (a level button's number is its label's text); what the player reads is its
+// display text, the same text with every ASCII digit turned into its Khmer digit.
+class KhmerDigits : public platform::Component {
+  public:
+    VELUNOR_CLONEABLE(KhmerDigits)
+    void LateUpdate() override;
+    void OnEnable() override { LateUpdate(); }
+    // Adds the component to the label on `o` and gives the label the Khmer face.
+    static void On(platform::GameObject* o);
+};
+// `text` with every ASCII digit written as a Khmer digit (U+17E0…U+17E9), the rest kept.
+std::string WithKhmerDigits(const std::string& text);
+
 // The shapes' look, the focus ring and the canvas's ground for the painter; the look of what
 // the platform draws on top.
 platform::ShapeStyle Shapes();

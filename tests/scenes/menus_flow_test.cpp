@@ -301,6 +301,29 @@ TEST_F(MenusFlowTest, TheWheelAndATouchpadTurnTheMapsPages) {
     EXPECT_EQ(games, 0);
 }
 
+// However many dots are lit, the lit ones are drawn centred under the title.
+TEST_F(MenusFlowTest, TheLoadingDotsStayCentred) {
+    HeadlessHost host;
+    StartApp(host);
+    int rows = 0;
+    for (int frame = 0; frame < 150 && !GameObject::Find("LanguagePanel"); ++frame) {
+        RecordingTarget rec;
+        PaintUi(host.engine(), rec, {});
+        float sum = 0;
+        int lit = 0;
+        for (const auto& c : rec.calls)
+            if (c.kind == RecordingTarget::Call::Kind::Circle &&
+                c.object.rfind("Canvas/Dots/", 0) == 0) {
+                sum += c.box.center.x;
+                ++lit;
+            }
+        if (lit > 0) EXPECT_NEAR(sum / static_cast<float>(lit), 0, 0.5f) << lit << " lit";
+        rows += lit == 5;
+        host.RunFrames(1);
+    }
+    EXPECT_GT(rows, 0);
+}
+
 TEST_F(MenusFlowTest, BackKeyTwiceClosesTheApp) {
     HeadlessHost host;
     StartApp(host);
