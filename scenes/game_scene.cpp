@@ -258,7 +258,12 @@ class Celebration : public platform::Component {
         reach_ = won ? 520.0f : 380.0f;
         const Vec3 at = won ? Vec3{0, 300, 0} : grid->transform().localPosition;
         burst->transform().localPosition = at;
-        burst->SetAsLastSibling();
+        // A word's burst stays under the panels (a pause right after the word dims it with the
+        // board); a won stage's lies over its victory card.
+        if (won)
+            burst->SetAsLastSibling();
+        else
+            burst->SetSiblingIndex(grid->GetSiblingIndex() + 1);
         burst->SetActive(true);
         Spread(0);
     }

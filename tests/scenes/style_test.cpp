@@ -322,6 +322,25 @@ TEST_F(StyleTest, SolvedWordsAndWonStagesBurstIntoStarsUnlessMotionIsDown) {
     SetSystemReducedMotion(false);
 }
 
+// The pause menu dims the whole board as every panel does: nothing of the round, the stars of a
+// word just solved included, is drawn over its shade, the colour all panels share.
+TEST_F(StyleTest, ThePauseMenusDimHidesTheBoardAndItsCelebration) {
+    Open({.khmer = false, .words = {"PLANET", "ORANGE", "PURPLE"}});
+    StartPlaying();
+    SolveWord();  // paused at once: the word's celebration is still on
+    ASSERT_TRUE(Tap("ButtonPause"));
+    host->RunFrames(2);
+    RecordingTarget rec;
+    PaintUi(host->engine(), rec, style::Paint());
+    const RecordingTarget::Call* shade = rec.Find(GameObject::Find("PauseCanvas"));
+    ASSERT_NE(shade, nullptr);
+    EXPECT_EQ(shade->color, style::PANEL_SHADE);
+    EXPECT_EQ(shade->box.size.x, CANVAS_WIDTH);
+    EXPECT_EQ(shade->box.size.y, CANVAS_HEIGHT);
+    for (const RecordingTarget::Call* c = shade + 1; c < rec.calls.data() + rec.calls.size(); ++c)
+        EXPECT_EQ(c->object.rfind("Canvas/PauseCanvas", 0), 0u) << c->object;
+}
+
 TEST(StyleContrast, TextReadsOnEveryFaceAtFourAndAHalfToOne) {
     struct Pair {
         const char* what;
