@@ -285,7 +285,12 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             int ww = 1, wh = 1, ow = 1, oh = 1, mx = 0, my = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
             SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            mx = e.wheel.mouseX;
+            my = e.wheel.mouseY;
+#else
             SDL_GetMouseState(&mx, &my);
+#endif
             Vec2 at = WindowToCanvas({static_cast<float>(mx), static_cast<float>(my)},
                                      {static_cast<float>(ww), static_cast<float>(wh)}, ow, oh);
             engine().input().QueueScroll({e.wheel.preciseX, e.wheel.preciseY}, at);
