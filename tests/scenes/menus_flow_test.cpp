@@ -398,6 +398,9 @@ TEST_F(MenusFlowTest, TheLeaderboardListScrollsByWheelInsideItsViewUnderTheOwnMe
     EXPECT_LE(top(list), bottom(mine));
 
     // Each medal, the player's own and the rows', is the star the menu shows.
+    int active = 0;
+    for (GameObject* row : content->Children()) active += row->activeSelf();
+    EXPECT_GE(active, 19);  // the server's late answer may still hide the first
     for (GameObject* medal :
          {mine->FindChild("MedalIcon"), content->Children()[1]->FindChild("MedalIcon")}) {
         ASSERT_NE(medal, nullptr);

@@ -147,7 +147,10 @@ TEST_F(MenuLanguageTest, EveryMenuScreenSpeaksItsLanguageWithItsDigits) {
         for (int i = 0; i < 12; ++i)
             players.emplace_back("id" + std::to_string(i), "Player " + std::to_string(i),
                                  std::string("10|") + std::to_string(30 - i) + "|1");
-        panel->GetComponent<KRO_LeaderboartController>()->Fill(players);
+        // Once the server's answer, whatever it is, has been shown.
+        auto* board = panel->GetComponent<KRO_LeaderboartController>();
+        ASSERT_TRUE(host.RunUntil([board] { return board->filled(); }, 10));
+        board->Fill(players);
         host.RunFrames(2);
         ExpectLanguage(host.engine(), c.khmer, "leaderboard");
         ASSERT_TRUE(host.Tap("LeaderboardPanel/CloseButton"));
