@@ -535,7 +535,11 @@ void BuildTileTemplate(GameObject* grid, const SceneTexts& t, VLNGameController*
     auto* animation = letter->AddComponent<platform::Animation>();
     AddClip(animation, "LetterIdle", CLIP_IDLE, platform::AnimationClip::Tween::None);
     AddClip(animation, "LetterSelect", CLIP_SELECT, platform::AnimationClip::Tween::Pulse, true);
-    AddClip(animation, "LetterCorrect", CLIP_CORRECT, platform::AnimationClip::Tween::Pop);
+    // A solved word's tiles pop, unless motion is kept down; the clip keeps its length, which
+    // is how long the solved word stays on the board.
+    AddClip(animation, "LetterCorrect", CLIP_CORRECT,
+            platform::ReducedMotion() ? platform::AnimationClip::Tween::None
+                                      : platform::AnimationClip::Tween::Pop);
     AddClip(animation, "LetterSpawn", CLIP_SPAWN, platform::AnimationClip::Tween::Pop);
     animation->playOnEnable = "LetterSpawn";
     auto* tileLetter = letter->AddComponent<KRO_Letter>();

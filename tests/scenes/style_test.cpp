@@ -11,6 +11,7 @@
 #include "../round/round_fixture.h"
 #include "platform/services/toast.h"
 #include "platform/store/player_prefs.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/motion.h"
@@ -269,8 +270,8 @@ TEST_F(StyleTest, TheHandHintShowsAFinger) {
     EXPECT_EQ(rec.Find(GameObject::Find("ButtonJoker/Icon"))->text, style::icon::HAND);
 }
 
-// A solved word and a won stage each set off a burst of stars over the board, drawn through the
-// painter; with motion turned down (the player's setting or the system's) there is none.
+// A solved word pops its tiles, and it and a won stage each set off a burst of stars, drawn
+// through the painter; with motion turned down (the player's setting or the system's) neither.
 TEST_F(StyleTest, SolvedWordsAndWonStagesBurstIntoStarsUnlessMotionIsDown) {
     auto starsDrawn = [this] {
         RecordingTarget rec;
@@ -298,14 +299,24 @@ TEST_F(StyleTest, SolvedWordsAndWonStagesBurstIntoStarsUnlessMotionIsDown) {
         StartPlaying();
         EXPECT_EQ(starsDrawn(), 0);
         int most = 0;
+        float pop = 1;  // the solved tiles' largest scale
         ASSERT_TRUE(player->WaitForWord(5));
         Velunor::WordReport report = player->SolveWord();
         ASSERT_TRUE(report.solved);
         for (int i = 0; i < 60; ++i) {
             most = std::max(most, starsDrawn());
+            RecordingTarget rec;
+            PaintUi(host->engine(), rec, style::Paint());
+            for (GameObject* tile : Tiles()) {
+                auto* clip = tile->GetComponent<Animation>();
+                const auto* face = rec.Find(tile->FindChild("Face"));
+                if (face && clip && clip->isPlaying() && clip->currentClip() == "LetterCorrect")
+                    pop = std::max(pop, face->box.scale);
+            }
             host->RunFrames(1);
         }
         EXPECT_EQ(most >= 8, c.burst) << most;
+        EXPECT_EQ(pop > 1.05f, c.burst) << pop;
         EXPECT_EQ(starsDrawn(), 0);  // a short one
         // The stage's last word: the victory's burst, over its card.
         ASSERT_TRUE(player->WaitForWord(5));
