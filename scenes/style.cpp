@@ -130,9 +130,10 @@ std::string WithKhmerDigits(const std::string& text) {
 
 void KhmerDigits::LateUpdate() {
     auto* label = gameObject()->GetComponent<platform::Label>();
-    if (!label) return;
-    std::string shown = WithKhmerDigits(label->text());
-    if (label->displayText != shown) label->displayText = std::move(shown);
+    // Once per change of the text, not every frame.
+    if (!label || (label->text() == writtenText_ && !label->displayText.empty())) return;
+    writtenText_ = label->text();
+    label->displayText = WithKhmerDigits(writtenText_);
 }
 
 void KhmerDigits::On(platform::GameObject* o) {

@@ -128,6 +128,9 @@ class KhmerDigits : public platform::Component {
     void OnEnable() override { LateUpdate(); }
     // Adds the component to the label on `o` and gives the label the Khmer face.
     static void On(platform::GameObject* o);
+
+  private:
+    std::string writtenText_;
 };
 // `text` with every ASCII digit written as a Khmer digit (U+17E0…U+17E9), the rest kept.
 std::string WithKhmerDigits(const std::string& text);
