@@ -1,7 +1,6 @@
 #include "scenes/game_scene.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "round/vln_words.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
+#include "scenes/round_look.h"
 #include "scenes/style.h"
 #include "scenes/synth_clips.h"
 #include "screens/load_level.h"
@@ -179,111 +179,6 @@ class BoosterCountLabel : public platform::Component {
         if (khmer && count > 0) text = GameSystem::GetStringNumberAsUnicode(text);
         if (label->text() != text) label->SetText(text);
     }
-};
-
-// The countdown's look: in its last seconds the ring and digits turn to the warning colour,
-// pulse once a second and tick at the sound volume; under the ice the digits turn dark, so they
-// read on the light cover.
-class CountdownLook : public platform::Component {
-  public:
-    static constexpr float WARN_SECONDS = 5;
-    VLNGameController* controller = nullptr;
-    platform::Image* ring = nullptr;
-    platform::Label* digits = nullptr;
-    GameObject* ice = nullptr;
-    platform::AudioSource* sound = nullptr;
-
-    void LateUpdate() override {
-        if (!controller || !ring || !digits) return;
-        const float left = controller->timeLeft;
-        const bool frozen = ice && ice->activeInHierarchy();
-        const bool warn = !frozen && controller->timeRunning && !controller->isGameOver &&
-                          left > 0 && left <= WARN_SECONDS;
-        ring->color = warn ? style::WARNING : ACCENT;
-        digits->color = frozen ? style::FROZEN_TEXT : (warn ? style::WARNING : TEXT);
-        // Biggest as each second begins, settling before the next.
-        float pulse = 1;
-        if (warn && !platform::ReducedMotion()) {
-            const float rest = left - std::floor(left);
-            pulse = 1 + 0.12f * rest * rest;
-        }
-        for (GameObject* o : {ring->gameObject(), digits->gameObject()})
-            o->transform().localScale = {pulse, pulse, 1};
-        if (left > WARN_SECONDS) lastTick_ = 0;
-        const int second = static_cast<int>(std::ceil(left));
-        if (warn && second != lastTick_) {
-            lastTick_ = second;
-            if (sound) sound->PlayOneShot(GetRoundSounds().tick);
-        }
-    }
-
-  private:
-    int lastTick_ = 0;
-};
-
-// A short burst of stars where a word was solved (over the board) and where a stage was won
-// (over the victory card); none when the player or the system keeps motion down.
-class Celebration : public platform::Component {
-  public:
-    static constexpr float SECONDS = 0.7f;
-    GameObject* grid = nullptr;
-    GameObject* victory = nullptr;
-    GameObject* burst = nullptr;  // its children are the stars
-
-    void LateUpdate() override {
-        if (!grid || !victory || !burst) return;
-        bool solved = false;
-        for (GameObject* tile : grid->Children()) {
-            auto* a = tile->GetComponent<platform::Animation>();
-            solved |=
-                tile->activeSelf() && a && a->isPlaying() && a->currentClip() == "LetterCorrect";
-        }
-        const bool won = victory->activeSelf();
-        if ((solved && !wasSolved_) || (won && !wasWon_)) Begin(won);
-        wasSolved_ = solved;
-        wasWon_ = won;
-        if (!burst->activeSelf()) return;
-        age_ += platform::Time::UnscaledDeltaTime();
-        if (age_ >= SECONDS) {
-            burst->SetActive(false);
-            return;
-        }
-        Spread(age_ / SECONDS);
-    }
-
-  private:
-    void Begin(bool won) {
-        if (platform::ReducedMotion()) return;
-        age_ = 0;
-        reach_ = won ? 520.0f : 380.0f;
-        const Vec3 at = won ? Vec3{0, 300, 0} : grid->transform().localPosition;
-        burst->transform().localPosition = at;
-        // A word's burst stays under the panels (a pause right after the word dims it with the
-        // board); a won stage's lies over its victory card.
-        if (won)
-            burst->SetAsLastSibling();
-        else
-            burst->SetSiblingIndex(grid->GetSiblingIndex() + 1);
-        burst->SetActive(true);
-        Spread(0);
-    }
-    void Spread(float t) {
-        const auto stars = burst->Children();
-        const float out = 1 - (1 - t) * (1 - t);  // fast, then easing
-        for (std::size_t i = 0; i < stars.size(); ++i) {
-            const float angle =
-                6.2831853f * static_cast<float>(i) / static_cast<float>(stars.size());
-            const float r = reach_ * out * (i % 2 ? 0.75f : 1.0f);
-            stars[i]->transform().localPosition = {r * std::sin(angle), r * std::cos(angle), 0};
-            stars[i]->transform().rotationZ = 180 * t;
-            auto* image = stars[i]->GetComponent<platform::Image>();
-            image->color.a = 1 - t * t;
-        }
-    }
-    bool wasSolved_ = false;
-    bool wasWon_ = false;
-    float age_ = 0;
-    float reach_ = 0;
 };
 
 // ---- builders -----------------------------------------------------------------------------------
@@ -495,7 +390,7 @@ void BuildCountdown(GameObject* canvas, const SceneTexts& t, VLNGameController* 
     AddImage(ice, ICE, platform::Image::Shape::Circle, false);
     GameObject* digits =
         LabelNode("Text", timer, {0, 0, 0}, {200, 120}, "0", 80, platform::FontRole::Ui);
-    auto* look = timer->AddComponent<CountdownLook>();
+    auto* look = timer->AddComponent<round_look::CountdownLook>();
     look->controller = controller;
     look->ring = ring;
     look->digits = digits->GetComponent<platform::Label>();
@@ -732,7 +627,7 @@ void BuildCelebration(GameObject* canvas, const RoundParts& parts) {
                  i % 3 ? ACCENT : TEXT, platform::Image::Shape::Star, false);
     }
     burst->SetActive(false);
-    auto* celebration = canvas->AddComponent<Celebration>();
+    auto* celebration = canvas->AddComponent<round_look::Celebration>();
     celebration->grid = parts.board;
     celebration->victory = parts.victoryCanvas;
     celebration->burst = burst;
