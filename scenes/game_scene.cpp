@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_system.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/audio.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/grid_layout.h"
+#include "platform/ui/motion.h"
 #include "progress/shared_game_data.h"
 #include "round/countdown.h"
 #include "round/game_controller.h"
@@ -19,6 +21,7 @@
 #include "round/vln_words.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
+#include "scenes/round_look.h"
 #include "scenes/style.h"
 #include "scenes/synth_clips.h"
 #include "screens/load_level.h"
@@ -162,15 +165,18 @@ class CentredButtonRow : public platform::Component {
 };
 
 // Shows how many boosters of one kind the player has left, on the booster's button.
+// Khmer games count in Khmer digits, as the menu's badges do.
 class BoosterCountLabel : public platform::Component {
   public:
     bool hand = true;
+    bool khmer = false;
     void Update() override {
         auto* label = gameObject()->GetComponent<platform::Label>();
         KRO_SharedGameData* progress = KRO_SharedGameData::sharedGameData;
         if (!label || !progress) return;
         int count = hand ? progress->HandBooster() : progress->IceTimerBooster();
         std::string text = count > 0 ? std::to_string(count) : std::string("+");
+        if (khmer && count > 0) text = GameSystem::GetStringNumberAsUnicode(text);
         if (label->text() != text) label->SetText(text);
     }
 };
@@ -309,6 +315,7 @@ GameObject* LoaderButton(const std::string& name, GameObject* panel, Vec3 at, Ve
 // What the round is handed once the scene is built.
 struct RoundParts {
     GameObject* starBurst = nullptr;
+    GameObject* board = nullptr;
     GameObject* gift = nullptr;
     GameObject* iceEffect = nullptr;
     GameObject* startCanvas = nullptr;
@@ -354,8 +361,13 @@ void BuildTopBar(GameObject* canvas, const SceneTexts& t, VLNGameController* con
             platform::AnimationClip::Tween::Pop);
     GameObject* medal = Node("MedalIcon", canvas, {290, 860, 0}, {110, 110});
     AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
-    LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44, platform::FontRole::Ui,
-              style::TextOn(ACCENT));
+    GameObject* medals = LabelNode("Text", medal, {0, 0, 0}, {110, 110}, "0", 44,
+                                   platform::FontRole::Ui, style::TextOn(ACCENT));
+    // The round writes both numbers in ASCII digits; a Khmer player reads Khmer ones.
+    if (t.khmer) {
+        style::KhmerDigits::On(scoreText);
+        style::KhmerDigits::On(medals);
+    }
     // Like the pause key: nothing to pause once the round has ended.
     GameObject* pause = IconButton("ButtonPause", canvas, {450, 860, 0}, 110, style::icon::PAUSE,
                                    "", platform::FontRole::Ui, BUTTON_CLOSE, [controller] {
@@ -365,16 +377,25 @@ void BuildTopBar(GameObject* canvas, const SceneTexts& t, VLNGameController* con
 }
 
 // The countdown's ring and number, the ice cover over them and the bonus a round level adds.
-void BuildCountdown(GameObject* canvas, const SceneTexts& t) {
+// The digits lie over the ice cover, so a frozen countdown still shows its time.
+void BuildCountdown(GameObject* canvas, const SceneTexts& t, VLNGameController* controller,
+                    GameObject* sound) {
     GameObject* timer = Node("TimerIcon", canvas, {0, 620, 0}, {250, 250});
     AddImage(timer, CARD, platform::Image::Shape::Circle, false);
     AddClip(timer->AddComponent<platform::Animation>(), "TimerShake", 0.5f,
             platform::AnimationClip::Tween::Shake);
     GameObject* bar = Node("Bar", timer, {0, 0, 0}, {250, 250});
-    AddImage(bar, ACCENT, platform::Image::Shape::Ring, false);
-    LabelNode("Text", timer, {0, 0, 0}, {200, 120}, "0", 80, platform::FontRole::Ui);
+    auto* ring = AddImage(bar, ACCENT, platform::Image::Shape::Ring, false);
     GameObject* ice = Node("ImageIceCover", timer, {0, 0, 0}, {270, 270});
     AddImage(ice, ICE, platform::Image::Shape::Circle, false);
+    GameObject* digits =
+        LabelNode("Text", timer, {0, 0, 0}, {200, 120}, "0", 80, platform::FontRole::Ui);
+    auto* look = timer->AddComponent<round_look::CountdownLook>();
+    look->controller = controller;
+    look->ring = ring;
+    look->digits = digits->GetComponent<platform::Label>();
+    look->ice = ice;
+    look->sound = sound->GetComponent<platform::AudioSource>();
     GameObject* bonus =
         LabelNode("TimeBonusText", canvas, {210, 700, 0}, {200, 100}, "+0", 60,
                   t.khmer ? platform::FontRole::UnicodeKhmer : platform::FontRole::Ui, ACCENT);
@@ -409,7 +430,11 @@ void BuildTileTemplate(GameObject* grid, const SceneTexts& t, VLNGameController*
     auto* animation = letter->AddComponent<platform::Animation>();
     AddClip(animation, "LetterIdle", CLIP_IDLE, platform::AnimationClip::Tween::None);
     AddClip(animation, "LetterSelect", CLIP_SELECT, platform::AnimationClip::Tween::Pulse, true);
-    AddClip(animation, "LetterCorrect", CLIP_CORRECT, platform::AnimationClip::Tween::Pop);
+    // A solved word's tiles pop, unless motion is kept down; the clip keeps its length, which
+    // is how long the solved word stays on the board.
+    AddClip(animation, "LetterCorrect", CLIP_CORRECT,
+            platform::ReducedMotion() ? platform::AnimationClip::Tween::None
+                                      : platform::AnimationClip::Tween::Pop);
     AddClip(animation, "LetterSpawn", CLIP_SPAWN, platform::AnimationClip::Tween::Pop);
     animation->playOnEnable = "LetterSpawn";
     auto* tileLetter = letter->AddComponent<KRO_Letter>();
@@ -417,13 +442,15 @@ void BuildTileTemplate(GameObject* grid, const SceneTexts& t, VLNGameController*
     LabelNode("Text", letter, {0, 5, 0}, {CELL - 8, CELL - 14}, "",
               style::FontSizeForLine(CELL - 14, t.wordFont, t.khmer ? 84 : 76), t.wordFont,
               TILE_TEXT);
+    // A pointing finger on a small blue disc: it reads on every face a tile can have.
     GameObject* hand = Node("Hand", letter, {45, -45, 0}, {70, 70});
-    tileLetter->imageHand = AddImage(hand, {1, 1, 1, 1}, platform::Image::Shape::Circle, false);
+    tileLetter->imageHand = AddImage(hand, BUTTON, platform::Image::Shape::Circle, false);
+    style::IconNode(hand, style::icon::HAND, {0, 0, 0}, 40, style::TextOn(BUTTON));
     hand->SetActive(false);
 }
 
 // The grid of tiles with its tile template, and the keyboard's cursor over it.
-void BuildBoard(GameObject* canvas, const SceneTexts& t, VLNGameController* controller) {
+GameObject* BuildBoard(GameObject* canvas, const SceneTexts& t, VLNGameController* controller) {
     GameObject* grid = Node("LettersGrid", canvas, {0, 140, 0},
                             {GRID_COLUMNS * CELL + (GRID_COLUMNS - 1) * CELL_SPACING, 520});
     auto* layout = grid->AddComponent<platform::GridLayout>();
@@ -434,6 +461,7 @@ void BuildBoard(GameObject* canvas, const SceneTexts& t, VLNGameController* cont
 
     GameObject* cursor = Node("Cursor", canvas, {0, 140, 0}, {CELL + 24, CELL + 24});
     AddImage(cursor, ACCENT, platform::Image::Shape::Ring, false);
+    return grid;
 }
 
 // The English game shows each word's definition; no Khmer word carries a text hint.
@@ -445,13 +473,15 @@ void BuildHints(GameObject* canvas, const SceneTexts& t) {
 }
 
 // A booster button's badge with the count of that booster left.
-void BoosterCountBadge(GameObject* button, bool hand) {
+void BoosterCountBadge(GameObject* button, bool hand, const SceneTexts& t) {
     GameObject* badge = Node("CountBadge", button, {85, 85, 0}, {76, 76});
     AddImage(badge, ACCENT, platform::Image::Shape::Circle, false);
-    LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36, platform::FontRole::Ui,
-              style::TextOn(ACCENT))
-        ->AddComponent<BoosterCountLabel>()
-        ->hand = hand;
+    auto* count = LabelNode("Count", badge, {0, 0, 0}, {70, 70}, "", 36,
+                            t.khmer ? platform::FontRole::UnicodeKhmer : platform::FontRole::Ui,
+                            style::TextOn(ACCENT))
+                      ->AddComponent<BoosterCountLabel>();
+    count->hand = hand;
+    count->khmer = t.khmer;
 }
 
 // The boosters and the hints along the bottom; the round binds their clicks by name.
@@ -461,10 +491,10 @@ void BuildHelpButtons(GameObject* canvas, const SceneTexts& t) {
     const float left = t.khmer ? -step : -1.5f * step;
     GameObject* joker = IconButton("ButtonJoker", canvas, {left, row, 0}, 220, style::icon::HAND,
                                    t.handCaption, t.uiFont, BUTTON, nullptr);
-    BoosterCountBadge(joker, true);
+    BoosterCountBadge(joker, true, t);
     GameObject* freeze = IconButton("ButtonPauseTimer", canvas, {left + step, row, 0}, 220,
                                     style::icon::ICE, t.iceCaption, t.uiFont, BUTTON, nullptr);
-    BoosterCountBadge(freeze, false);
+    BoosterCountBadge(freeze, false, t);
     IconButton("ButtonHint", canvas, {left + 2 * step, row, 0}, 220, style::icon::HINT, t.hint,
                t.uiFont, BUTTON, nullptr);
     if (!t.khmer)
@@ -553,10 +583,10 @@ GameObject* BuildVictoryScreen(GameObject* canvas, const SceneTexts& t, GameObje
                      BUTTON_CLOSE, sound, MenuScene(t), &Velunor::VLNLoadLevel::LoadLevel);
     GameObject* victoryReplay =
         LoaderButton("ButtonReplay", victoryCanvas, {0, -180, 0}, PANEL_BUTTON, t.replay, t.uiFont,
-                     BUTTON, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
+                     ACCENT, sound, "", &Velunor::VLNLoadLevel::RestartLevel);
     GameObject* next =
         LoaderButton("ButtonNext", victoryCanvas, {340, -180, 0}, PANEL_BUTTON, t.next, t.uiFont,
-                     ACCENT, sound, "", &Velunor::VLNLoadLevel::NextLevel);
+                     BUTTON, sound, "", &Velunor::VLNLoadLevel::NextLevel);
     LabelNode("Keys", victoryCanvas, {0, -420, 0}, {900, 100}, t.endKeys, 36, t.uiFont);
     // The last stage's victory ends the language: the screen says so (and offers no next one).
     GameObject* finished =
@@ -564,8 +594,9 @@ GameObject* BuildVictoryScreen(GameObject* canvas, const SceneTexts& t, GameObje
     finished->SetActive(false);
     victoryCanvas->AddComponent<KRO_ShowHideByStageMax>()->toShow = {finished};
     auto* victorySelect = victoryCanvas->AddComponent<Velunor::VLNSelectButton>();
-    victorySelect->selectedButton = victoryReplay;  // as on the game-over screen
-    victorySelect->buttonNext = next;               // hidden once the last level is won
+    // As on the game-over screen; the gold face marks what Enter presses.
+    victorySelect->selectedButton = victoryReplay;
+    victorySelect->buttonNext = next;  // hidden once the last level is won
     victoryCanvas->AddComponent<CentredButtonRow>()->buttons = {victoryMenu, victoryReplay, next};
     return victoryCanvas;
 }
@@ -584,6 +615,22 @@ void BuildVideoOffers(GameObject* canvas, const SceneTexts& t, VLNGameController
         "CanvasVideoGiftBooster", canvas, t, t.offerGift, sound,
         [controller] { controller->PlayVideoForGift(); },
         [controller] { controller->HideVideoCanvasForGift(); });
+}
+
+// Over everything: the stars of a solved word or a won stage.
+void BuildCelebration(GameObject* canvas, const RoundParts& parts) {
+    constexpr int STARS = 10;
+    GameObject* burst = Node("Celebration", canvas, {0, 0, 0}, {CANVAS_WIDTH, CANVAS_HEIGHT});
+    for (int i = 0; i < STARS; ++i) {
+        const float size = i % 2 ? 56.0f : 84.0f;
+        AddImage(Node("Star" + std::to_string(i + 1), burst, {0, 0, 0}, {size, size}),
+                 i % 3 ? ACCENT : TEXT, platform::Image::Shape::Star, false);
+    }
+    burst->SetActive(false);
+    auto* celebration = canvas->AddComponent<round_look::Celebration>();
+    celebration->grid = parts.board;
+    celebration->victory = parts.victoryCanvas;
+    celebration->burst = burst;
 }
 
 // ---- the round's settings
@@ -641,9 +688,9 @@ void BuildRound(const SceneTexts& t) {
     RoundParts parts;
     parts.starBurst = BuildStarBurst(canvas);
     BuildTopBar(canvas, t, controller, sound);
-    BuildCountdown(canvas, t);
+    BuildCountdown(canvas, t, controller, sound);
     parts.gift = BuildGiftButton(canvas, controller, sound);
-    BuildBoard(canvas, t, controller);
+    parts.board = BuildBoard(canvas, t, controller);
     BuildHints(canvas, t);
     BuildHelpButtons(canvas, t);
     parts.iceEffect = BuildIceEffect(canvas);
@@ -653,6 +700,7 @@ void BuildRound(const SceneTexts& t) {
     parts.gameOverCanvas = BuildGameOverScreen(canvas, t, sound);
     parts.victoryCanvas = BuildVictoryScreen(canvas, t, sound);
     BuildVideoOffers(canvas, t, controller, sound, parts);
+    BuildCelebration(canvas, parts);
 
     ConfigureRound(*controller, parts, t);
 }

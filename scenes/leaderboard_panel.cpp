@@ -15,7 +15,10 @@ using namespace menus;
 namespace {
 
 constexpr float LIST_WIDTH = 920;
-constexpr float LIST_HEIGHT = 1080;
+// The list's view ends below the player's own medal count, so rows scrolled up vanish under
+// the view's edge instead of running over it.
+constexpr float LIST_HEIGHT = 1000;
+constexpr float LIST_Y = -40;
 constexpr float ROW_WIDTH = 900;
 constexpr float ROW_HEIGHT = 140;
 
@@ -41,6 +44,14 @@ class LeaderboardScrollFit : public platform::Component {
     float fittedHeight_ = -1;
 };
 
+// The medal as the menu shows it: a gold disc with a star.
+GameObject* MedalBadge(GameObject* parent, platform::Vec3 at, float size) {
+    GameObject* medal = Node("MedalIcon", parent, at, {size, size});
+    AddImage(medal, ACCENT, platform::Image::Shape::Circle, false);
+    style::IconNode(medal, style::icon::MEDAL, {0, 0, 0}, size * 0.53f, style::TextOn(ACCENT));
+    return medal;
+}
+
 GameObject* TemplateRow(GameObject* content) {
     GameObject* row = Node("Row", content, {0, 0, 0}, {ROW_WIDTH, ROW_HEIGHT});
     AddImage(row, BACKGROUND, platform::Image::Shape::RoundedRect, false);
@@ -53,8 +64,7 @@ GameObject* TemplateRow(GameObject* content) {
     item->txtName = LabelNode("Name", row, {20, 0, 0}, {400, 100}, "", 44, FontRole::Ui)
                         ->GetComponent<platform::Label>();
     item->txtName->align = platform::TextAlign::Left;
-    item->medal = Node("MedalIcon", row, {270, 0, 0}, {70, 70});
-    AddImage(item->medal, ACCENT, platform::Image::Shape::Circle, false);
+    item->medal = MedalBadge(row, {270, 0, 0}, 70);
     item->txtNumMedal = LabelNode("MedalCount", row, {370, 0, 0}, {120, 100}, "", 48, FontRole::Ui)
                             ->GetComponent<platform::Label>();
     item->txtTotalScore =
@@ -79,13 +89,14 @@ GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const Leade
 
     // The player's own medal count.
     GameObject* mine = Node("MyMedals", board, {0, 540, 0}, {400, 90});
-    GameObject* icon = Node("MedalIcon", mine, {-60, 0, 0}, {70, 70});
-    AddImage(icon, ACCENT, platform::Image::Shape::Circle, false);
+    MedalBadge(mine, {-60, 0, 0}, 70);
     GameObject* count = LabelNode("Count", mine, {60, 0, 0}, {160, 90}, "", 52, FontRole::Ui);
+    // A Khmer menu shows the player's own count in Khmer digits; the rows keep the list's digits.
+    if (font == FontRole::UnicodeKhmer) style::KhmerDigits::On(count);
     facebook->txtNumMedal = count->GetComponent<platform::Label>();
     mine->AddComponent<KRO_Medal>()->txtNumMedal = facebook->txtNumMedal;
 
-    GameObject* list = Node("List", board, {0, -20, 0}, {LIST_WIDTH, LIST_HEIGHT});
+    GameObject* list = Node("List", board, {0, LIST_Y, 0}, {LIST_WIDTH, LIST_HEIGHT});
     GameObject* content = Node("Content", list, {0, 0, 0}, {LIST_WIDTH, LIST_HEIGHT});
     auto* grid = content->AddComponent<platform::GridLayout>();
     grid->columns = 1;

@@ -2,6 +2,8 @@
 // language panel appears. The language holder and the level data live here and keep themselves
 // for the whole run.
 
+#include <vector>
+
 #include "core/locale.h"
 #include "core/words.h"
 #include "platform/ui/button.h"
@@ -16,6 +18,24 @@ using namespace menus;
 
 namespace {
 constexpr int DOT_COUNT = 5;
+constexpr float DOT_STEP = 120;
+
+// The dots light up one after another; the lit ones stay centred under the title as the row
+// grows, instead of filling a row that starts at its left end.
+class CentredDots : public platform::Component {
+  public:
+    void LateUpdate() override {
+        std::vector<GameObject*> shown;
+        for (GameObject* dot : gameObject()->Children())
+            if (dot->activeSelf()) shown.push_back(dot);
+        float x = -DOT_STEP * (static_cast<float>(shown.size()) - 1) / 2;
+        for (GameObject* dot : shown) {
+            dot->transform().localPosition.x = x;
+            x += DOT_STEP;
+        }
+    }
+};
+
 }  // namespace
 
 void BuildLoadingScene(platform::Scene&) {
@@ -32,10 +52,12 @@ void BuildLoadingScene(platform::Scene&) {
 
     GameObject* dots = Node("Dots", canvas, {0, -640, 0}, {720, 80});
     for (int i = 0; i < DOT_COUNT; ++i) {
-        const float x = (static_cast<float>(i) - (DOT_COUNT - 1) / 2.0f) * 120;
+        const float x = (static_cast<float>(i) - (DOT_COUNT - 1) / 2.0f) * DOT_STEP;
         GameObject* dot = Node("Dot" + std::to_string(i + 1), dots, {x, 0, 0}, {56, 56});
         loading->imageList.push_back(AddImage(dot, ACCENT, platform::Image::Shape::Circle, false));
     }
+
+    dots->AddComponent<CentredDots>();
 
     GameObject* panel = Node("LanguagePanel", canvas, {0, -60, 0}, {900, 640});
     AddImage(panel, CARD, platform::Image::Shape::RoundedRect);

@@ -52,7 +52,8 @@ GameObject* LevelButton(GameObject* chapter, int indexInChapter, GameObject* sou
     static const auto picture = SolidPicture(BUTTON);
     face->sprite = picture;
     button->AddComponent<platform::Button>();
-    LabelNode("Text", button, {0, 0, 0}, {280, 160}, "", 64, FontRole::Ui);
+    // The label holds the level's number as the chapter writes it; it shows in Khmer digits.
+    style::KhmerDigits::On(LabelNode("Text", button, {0, 0, 0}, {280, 160}, "", 64, FontRole::Ui));
     GameObject* star = Node("StarImage", button, {100, 50, 0}, {70, 70});
     AddImage(star, ACCENT, platform::Image::Shape::Star, false);
     star->SetActive(false);
@@ -88,6 +89,7 @@ GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* nav
     scroll->content = strip;
     scroll->minPosition = {-PAGE_WIDTH * (pages - 1), 0};
     scroll->maxPosition = {0, 0};
+    scroll->wheelStep = 0;  // the strip turns whole pages on the wheel
     strip->AddComponent<ScrollViewControl>()->speedScroll = SNAP_SPEED;
 
     GameObject* firstLevel = nullptr;
@@ -132,6 +134,7 @@ GameObject* BuildLevelMap(GameObject* soundSource, KRO_NavigationController* nav
 
 GameObject* BuildMainMenu(GameObject* soundSource, KRO_NavigationController* navigation) {
     GameObject* canvas = MenuScreen();
+    style::KhmerDigits::On(canvas->FindChild("MedalLabel"));
 
     GameObject* play =
         ButtonNode("PlayButton", canvas, {0, 20, 0}, {520, 190}, PLAY, 80, FontRole::UnicodeKhmer,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/locale.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/admob_sdk.h"
@@ -30,12 +31,32 @@ bool IsPanelName(const std::string& name) {
            (name.rfind("Canvas", 0) == 0 && name != "Canvas");
 }
 
+// A Khmer screen's simulated ad: what it is and how long it lasts, in Khmer with Khmer digits.
+platform::AdCaptions KhmerAdCaptions() {
+    platform::AdCaptions c;
+    c.font = platform::FontRole::UnicodeKhmer;
+    c.mark = "ពាណិជ្ជកម្មសាកល្បង - មិនមែនពាណិជ្ជកម្មពិតទេ";
+    c.title = [](const platform::ShownAdView& ad) {
+        return std::string(ad.format == "rewarded video" ? "វីដេអូមានរង្វាន់" : "ពាណិជ្ជកម្មពេញអេក្រង់");
+    };
+    c.secondsLeft = [](int seconds) {
+        return "នៅសល់ " + WithKhmerDigits(std::to_string(seconds)) + " វិនាទី";
+    };
+    c.finished = "ចប់ហើយ";
+    return c;
+}
+
 }  // namespace
 
 float Contrast(Color a, Color b) {
     float la = Luminance(a), lb = Luminance(b);
     if (la < lb) std::swap(la, lb);
     return (la + 0.05f) / (lb + 0.05f);
+}
+
+Color Over(Color top, Color under) {
+    auto mix = [&](float t, float u) { return t * top.a + u * (1 - top.a); };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 1};
 }
 
 float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred) {
@@ -93,6 +114,35 @@ void TileLook::Update() {
     if (face) face->color = faceColor;
 }
 
+std::string WithKhmerDigits(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            out += c;
+            continue;
+        }
+        // U+17E0 + d in UTF-8: E1 9F A0+d.
+        out += "\xE1\x9F";
+        out += static_cast<char>(0xA0 + (c - '0'));
+    }
+    return out;
+}
+
+void KhmerDigits::LateUpdate() {
+    auto* label = gameObject()->GetComponent<platform::Label>();
+    // Once per change of the text, not every frame.
+    if (!label || (label->text() == writtenText_ && !label->displayText.empty())) return;
+    writtenText_ = label->text();
+    label->displayText = WithKhmerDigits(writtenText_);
+}
+
+void KhmerDigits::On(platform::GameObject* o) {
+    auto* label = o ? o->GetComponent<platform::Label>() : nullptr;
+    if (!label) return;
+    label->font = platform::FontRole::UnicodeKhmer;
+    o->AddComponent<KhmerDigits>();
+}
+
 platform::ShapeStyle Shapes() {
     platform::ShapeStyle s;
     s.corners = CORNERS;
@@ -126,6 +176,7 @@ platform::OverlayStyle Overlay() {
     o.closeIcon = icon::CLOSE;
     o.iconFont = true;
     o.shapes = Shapes();
+    o.adCaptions = [] { return KRO_Locale::IsKm() ? KhmerAdCaptions() : platform::AdCaptions{}; };
     return o;
 }
 

@@ -36,6 +36,10 @@ inline constexpr Color ACCENT{1.0f, 0.72f, 0.22f, 1};
 inline constexpr Color TEXT{1, 1, 1, 1};
 inline constexpr Color TEXT_DARK{0.12f, 0.08f, 0.03f, 1};
 inline constexpr Color ICE{0.62f, 0.88f, 1.0f, 0.85f};
+// The countdown's last seconds: ring and digits in a warm red that still reads on the card.
+inline constexpr Color WARNING{1.0f, 0.47f, 0.36f, 1};
+// The countdown's digits under the ice cover (light blue over the card).
+inline constexpr Color FROZEN_TEXT = TEXT_DARK;
 // Tiles: a cream face on a darker edge; selected turns sky blue, correct green. A revealed
 // (joker) piece is written in cyan by the round, so its face turns a deep teal.
 inline constexpr Color TILE_FACE{1.0f, 0.93f, 0.74f, 1};
@@ -71,6 +75,8 @@ float FontSizeForLine(float boxHeight, platform::FontRole role, float preferred)
 
 // Relative-luminance contrast of two opaque colours (1…21).
 float Contrast(Color a, Color b);
+// `top` drawn with its alpha over the opaque `under`.
+Color Over(Color top, Color under);
 // White or dark text, whichever reads better on `face`.
 Color TextOn(Color face);
 
@@ -111,6 +117,23 @@ class TileLook : public platform::Component {
     void Update() override;
     void OnEnable() override { Update(); }
 };
+
+// Shows a label's numbers in Khmer digits on a Khmer screen. The label keeps its text as the
+// game wrote it (a level button's number is its label's text); what the player reads is its
+// display text, the same text with every ASCII digit turned into its Khmer digit.
+class KhmerDigits : public platform::Component {
+  public:
+    VELUNOR_CLONEABLE(KhmerDigits)
+    void LateUpdate() override;
+    void OnEnable() override { LateUpdate(); }
+    // Adds the component to the label on `o` and gives the label the Khmer face.
+    static void On(platform::GameObject* o);
+
+  private:
+    std::string writtenText_;
+};
+// `text` with every ASCII digit written as a Khmer digit (U+17E0…U+17E9), the rest kept.
+std::string WithKhmerDigits(const std::string& text);
 
 // The shapes' look, the focus ring and the canvas's ground for the painter; the look of what
 // the platform draws on top.

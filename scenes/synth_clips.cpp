@@ -66,6 +66,8 @@ const RoundSounds& GetRoundSounds() {
             "Victory",
             {{523, 523, 0.12f}, {659, 659, 0.12f}, {784, 784, 0.12f}, {1047, 1047, 0.45f}});
         s.iceBreak = SynthClip("IceBreak", {{0, 0, 0.3f}}, SynthWave::Noise, 0.4f);
+        // Short and dry, so that five in a row read as a clock, not a tune.
+        s.tick = SynthClip("Tick", {{1760, 1500, 0.04f}}, SynthWave::Triangle, 0.45f);
         return s;
     }();
     return sounds;

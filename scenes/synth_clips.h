@@ -19,8 +19,10 @@ enum class SynthWave { Sine, Square, Triangle, Noise };
 platform::AudioClipRef SynthClip(const std::string& name, const std::vector<SynthNote>& notes,
                                  SynthWave wave = SynthWave::Sine, float gain = 0.5f);
 
-// The round's eight sounds, made once per run and shared by both game scenes.
+// The round's eight sounds, and the countdown's tick of its last seconds, made once per run and
+// shared by both game scenes.
 struct RoundSounds {
     platform::AudioClipRef select, correct, swap, timeUp, levelUp, gameOver, victory, iceBreak;
+    platform::AudioClipRef tick;
 };
 const RoundSounds& GetRoundSounds();

@@ -1,10 +1,13 @@
 #include "screens/scroll_view_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/scroll_rect.h"
 
 void ScrollViewControl::Awake() {
     _rectTran = gameObject();
@@ -26,7 +29,32 @@ void ScrollViewControl::Update() {
         newPosition = {static_cast<float>(page * delta), at.y, at.z};
         move = true;
     }
+    Wheel(at, lowest);
     if (move) MoveLerp();
+}
+
+void ScrollViewControl::Wheel(platform::Vec3 at, float lowest) {
+    const platform::Vec2 notches = platform::Input::mouseScrollDelta();
+    if (notches.x == 0 && notches.y == 0) return;
+    platform::GameObject* area = _rectTran->parent();
+    if (delta == 0 || platform::Input::GetMouseButton(0) ||
+        (area && !platform::ui::Contains(*area, platform::Input::scrollPosition())))
+        return;
+    // A touchpad sends many small deltas for one swipe: a page per notch's worth, and none
+    // while the strip is still on its way to a page.
+    if (move) {
+        wheelNotches_ = 0;
+        return;
+    }
+    wheelNotches_ += notches.x - notches.y;
+    if (std::fabs(wheelNotches_) < 1) return;
+    const float width = static_cast<float>(delta);
+    float page = std::round(at.x / width) + (wheelNotches_ > 0 ? -1.0f : 1.0f);
+    wheelNotches_ = 0;
+    if (auto* scroll = area ? area->GetComponent<platform::ScrollRect>() : nullptr)
+        lowest = std::max(lowest, scroll->minPosition.x);
+    newPosition = {std::clamp(page * width, std::min(lowest, 0.0f), 0.0f), at.y, at.z};
+    move = newPosition.x != at.x;
 }
 
 void ScrollViewControl::MoveLerp() {

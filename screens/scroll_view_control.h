@@ -1,7 +1,9 @@
 #pragma once
 // Snaps a horizontally dragged strip of pages to a whole page when the player lets go: to the
 // page the strip is on, or to the next one to the left when the pointer moved left. The drag
-// itself belongs to the scroll area that holds the strip.
+// itself belongs to the scroll area that holds the strip. A turn of the wheel or a touchpad's
+// scroll over the strip's area (a notch's worth, however it is split) turns one page: down or
+// right to the next page, up or left to the one before.
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -27,5 +29,7 @@ class ScrollViewControl : public platform::Component {
     void Update() override;
 
   private:
+    void Wheel(platform::Vec3 at, float lowest);
     void MoveLerp();
+    float wheelNotches_ = 0;
 };

@@ -279,6 +279,23 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                 Pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 2);
             break;
+        case SDL_MOUSEWHEEL: {
+            // Precise deltas: a touchpad scrolls by fractions of a notch.
+            if (!options_.acceptInput || e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            int ww = 1, wh = 1, ow = 1, oh = 1, mx = 0, my = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            mx = e.wheel.mouseX;
+            my = e.wheel.mouseY;
+#else
+            SDL_GetMouseState(&mx, &my);
+#endif
+            Vec2 at = WindowToCanvas({static_cast<float>(mx), static_cast<float>(my)},
+                                     {static_cast<float>(ww), static_cast<float>(wh)}, ow, oh);
+            engine().input().QueueScroll({e.wheel.preciseX, e.wheel.preciseY}, at);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -49,6 +49,9 @@ void InputSystem::BeginFrame() {
     pointerDownThisFrame_ = false;
     pointerUpThisFrame_ = false;
     previousPointer_ = pointer_;
+    scroll_ = queuedScroll_;
+    scrollAt_ = queuedScrollAt_;
+    queuedScroll_ = {};
 
     auto buttonDown = [&](const std::string& name) {
         if (!buttonsHeld_.count(name)) buttonsDown_.insert(name);
@@ -170,6 +173,14 @@ bool Input::GetMouseButton(int b) {
 Vec2 Input::mousePosition() {
     auto* i = ReadInput();
     return i ? i->mousePosition() : Vec2{};
+}
+Vec2 Input::mouseScrollDelta() {
+    auto* i = ReadInput();
+    return i ? i->mouseScrollDelta() : Vec2{};
+}
+Vec2 Input::scrollPosition() {
+    auto* i = ReadInput();
+    return i ? i->scrollPosition() : Vec2{};
 }
 int Input::touchCount() {
     auto* i = ReadInput();

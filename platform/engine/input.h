@@ -31,6 +31,14 @@ class InputSystem {
     void QueuePointerMove(Vec2 position);
     void SetTouchCount(int touches) { touchCount_ = touches; }
     void SetAxis(const std::string& name, float value) { axes_[name] = value; }
+    // A turn of the mouse wheel or a touchpad's two-finger scroll at canvas point `at`, in wheel
+    // notches (y > 0 away from the player, x > 0 to the right; a touchpad sends fractions).
+    // Summed until the frame. The wheel turns under a pointer that need not be pressed.
+    void QueueScroll(Vec2 notches, Vec2 at) {
+        queuedScroll_.x += notches.x;
+        queuedScroll_.y += notches.y;
+        queuedScrollAt_ = at;
+    }
 
     // Engine side.
     void BeginFrame();
@@ -47,6 +55,8 @@ class InputSystem {
     bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && pointerUpThisFrame_; }
     Vec2 mousePosition() const { return pointer_; }
+    Vec2 mouseScrollDelta() const { return scroll_; }  // this frame's scroll, in notches
+    Vec2 scrollPosition() const { return scrollAt_; }  // where it turned (canvas units)
     int touchCount() const { return touchCount_; }
     bool multiTouchEnabled() const { return multiTouch_; }
     void SetMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
@@ -78,6 +88,8 @@ class InputSystem {
     bool pointerHeld_ = false;
     bool pointerDownThisFrame_ = false;
     bool pointerUpThisFrame_ = false;
+    Vec2 queuedScroll_, queuedScrollAt_;
+    Vec2 scroll_, scrollAt_;
     int touchCount_ = 0;
     bool multiTouch_ = true;
 };
@@ -95,6 +107,8 @@ class Input {
     static bool GetMouseButtonUp(int button);
     static bool GetMouseButton(int button);
     static Vec2 mousePosition();
+    static Vec2 mouseScrollDelta();
+    static Vec2 scrollPosition();
     static int touchCount();
     static bool multiTouchEnabled();
     static void SetMultiTouchEnabled(bool enabled);

@@ -45,6 +45,11 @@ void HeadlessHost::TapAt(Vec2 point) {
     Step();
 }
 
+void HeadlessHost::ScrollAt(Vec2 point, Vec2 notches) {
+    engine_.input().QueueScroll(notches, point);
+    Step();
+}
+
 bool HeadlessHost::Tap(GameObject* object) {
     if (!object || !object->activeInHierarchy() || object->isDestroyed()) return false;
     Vec3 c = object->position();

@@ -36,6 +36,8 @@ class HeadlessHost {
     bool Tap(std::string_view path);
     // Presses and releases the pointer at a canvas point (two frames).
     void TapAt(Vec2 point);
+    // The wheel turned by `notches` with the pointer at `point` (not pressed), then one frame.
+    void ScrollAt(Vec2 point, Vec2 notches);
 
     // Key or named-button press for the next frame, released the frame after (two frames). A
     // key goes through KeyEvent.

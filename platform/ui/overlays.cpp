@@ -63,20 +63,20 @@ void Overlays::Paint(DrawTarget& target, double now) {
     if (std::optional<ShownAdView> ad = ShownAd()) {
         target.FillRect({{0, 0}, CANVAS_SIZE}, style_.adShade);
         target.FillRect({{0, 700}, {CANVAS_WIDTH, 120}}, style_.adMark);
-        target.DrawText("SIMULATED AD - not a real advertisement",
-                        {FontRole::Ui, 40, TextAlign::Center}, {{0, 700}, {1000, 120}},
+        const AdCaptions words = style_.adCaptions ? style_.adCaptions() : AdCaptions{};
+        target.DrawText(words.mark, {words.font, 40, TextAlign::Center}, {{0, 700}, {1000, 120}},
                         style_.adMarkText);
         target.FillRoundedRect({{0, 0}, {900, 700}}, style_.adCard, style_.shapes.corners);
-        target.DrawText(ad->network + " " + ad->format,
-                        {FontRole::Ui, style_.adTextSize, TextAlign::Center},
-                        {{0, 180}, {860, 160}}, style_.adText);
-        char seconds[64];
-        if (ad->secondsLeft > 0)
-            std::snprintf(seconds, sizeof seconds, "%d s left",
-                          static_cast<int>(std::ceil(ad->secondsLeft)));
-        else
-            std::snprintf(seconds, sizeof seconds, "finished");
-        target.DrawText(seconds, {FontRole::Ui, style_.adTextSize * 1.4f, TextAlign::Center},
+        target.DrawText(words.title ? words.title(*ad) : ad->network + " " + ad->format,
+                        {words.font, style_.adTextSize, TextAlign::Center}, {{0, 180}, {860, 160}},
+                        style_.adText);
+        std::string seconds = words.finished;
+        if (ad->secondsLeft > 0) {
+            const int left = static_cast<int>(std::ceil(ad->secondsLeft));
+            seconds =
+                words.secondsLeft ? words.secondsLeft(left) : std::to_string(left) + " s left";
+        }
+        target.DrawText(seconds, {words.font, style_.adTextSize * 1.4f, TextAlign::Center},
                         {{0, -60}, {860, 200}}, style_.adMark);
         DrawBox close = CloseButtonBox();
         target.FillCircle(close, style_.closeFace);

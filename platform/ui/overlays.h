@@ -22,6 +22,18 @@
 
 namespace platform {
 
+struct ShownAdView;
+
+// The words of a simulated ad, in the language of the screen under it. Empty functions give
+// the English words.
+struct AdCaptions {
+    FontRole font = FontRole::Ui;
+    std::string mark = "SIMULATED AD - not a real advertisement";
+    std::function<std::string(const ShownAdView&)> title;  // "AdMob interstitial"
+    std::function<std::string(int seconds)> secondsLeft;   // "5 s left"
+    std::string finished = "finished";
+};
+
 struct OverlayStyle {
     Color toastFace{0.1f, 0.1f, 0.1f, 0.9f};
     Color toastText{1, 1, 1, 1};
@@ -39,6 +51,8 @@ struct OverlayStyle {
         "X";  // text of the close button (an icon of the icon font when iconFont)
     bool iconFont = false;
     ShapeStyle shapes;  // the toast's and the ad card's corners
+    // Asked at every paint, so that the ad speaks the language the player chose since.
+    std::function<AdCaptions()> adCaptions;
 };
 
 // A full-screen ad on screen, as the overlay shows it.

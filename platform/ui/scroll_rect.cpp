@@ -24,6 +24,7 @@ void ScrollRect::Update() {
         LowerShield();
         return;
     }
+    Wheel();
     Vec2 pointer = Input::mousePosition();
     if (Input::GetMouseButtonDown(0)) {
         dragging_ = ui::Contains(*gameObject(), pointer);
@@ -48,6 +49,18 @@ void ScrollRect::Update() {
     float dx = horizontal ? pointer.x - pressedAt_.x : 0;
     float dy = vertical ? pointer.y - pressedAt_.y : 0;
     if (std::sqrt(dx * dx + dy * dy) >= dragThreshold) RaiseShield();
+}
+
+void ScrollRect::Wheel() {
+    Vec2 notches = Input::mouseScrollDelta();
+    if ((notches.x == 0 && notches.y == 0) || wheelStep == 0 || dragging_) return;
+    if (!ui::Contains(*gameObject(), Input::scrollPosition())) return;
+    Vec3& at = content->transform().localPosition;
+    if (vertical) at.y = Limit(at.y - notches.y * wheelStep, minPosition.y, maxPosition.y);
+    if (horizontal) {
+        const float sideways = vertical ? notches.x : notches.x - notches.y;
+        at.x = Limit(at.x - sideways * wheelStep, minPosition.x, maxPosition.x);
+    }
 }
 
 void ScrollRect::OnDisable() {

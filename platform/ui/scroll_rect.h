@@ -7,6 +7,10 @@
 // from where it went down, a see-through shield covers the area until the release, so the
 // button the drag began on (which travels with the content, under the pointer) is not pressed.
 // Snapping to pages is left to whoever sits on the content (the level map's page strip).
+//
+// The mouse wheel and a touchpad's scroll over the area move the content `wheelStep` canvas
+// units per notch: down or right shows what lies below or to the right. An area that scrolls
+// only sideways takes the wheel's up and down as left and right.
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -26,6 +30,7 @@ class ScrollRect : public Component {
     Vec2 minPosition;
     Vec2 maxPosition;
     float dragThreshold = 10;  // canvas units
+    float wheelStep = 150;     // canvas units per notch; 0 leaves the wheel to the content
 
     bool dragging() const { return dragging_; }
 
@@ -37,6 +42,7 @@ class ScrollRect : public Component {
     }
 
   private:
+    void Wheel();
     void RaiseShield();
     void LowerShield();
 

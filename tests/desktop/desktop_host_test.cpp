@@ -16,6 +16,8 @@
 #include "bot/round_player.h"
 #include "core/game_system.h"
 #include "desktop_fixture.h"
+#include "online/leaderboard.h"
+#include "online/server_parsing_service.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -340,6 +342,52 @@ TEST_F(DesktopTest, MenuClicksReachTheLeaderboardPanelAndNothingUnderIt) {
     }
     click("LeaderboardPanel/CloseButton");
     EXPECT_EQ(GameObject::Find("LeaderboardPanel"), nullptr);
+}
+
+// The wheel over the leaderboard's list scrolls it, by whole notches from a mouse and by a
+// touchpad's fractions alike; beside the list it moves nothing.
+TEST_F(DesktopTest, TheWheelAndATouchpadScrollTheLeaderboard) {
+    Open();
+    Velunor::GameFlowPlayer flow(window->host(), false);
+    ASSERT_TRUE(flow.StartApp() && flow.ChooseLanguage()) << flow.error();
+    window->host().RunFrames(5);
+    GameObject* button = GameObject::Find("LeaderboardButton");
+    ASSERT_NE(button, nullptr);
+    SDL_Point at = WindowPoint({button->position().x, button->position().y});
+    ClickWindow(at.x, at.y);
+    GameObject* panel = GameObject::Find("LeaderboardPanel");
+    ASSERT_NE(panel, nullptr);
+    // A long list, once the server's answer (whatever it is) has been shown.
+    auto* board = panel->GetComponent<KRO_LeaderboartController>();
+    ASSERT_TRUE(window->host().RunUntil([board] { return board->filled(); }, 10));
+    std::vector<KRO_Player> players;
+    for (int i = 0; i < 20; ++i)
+        players.emplace_back("id" + std::to_string(i), "P" + std::to_string(i), "1|1|1");
+    board->Fill(players);
+    window->host().RunFrames(2);
+    GameObject* content = GameObject::Find("LeaderboardPanel/List/Content");
+    GameObject* list = GameObject::Find("LeaderboardPanel/List");
+    ASSERT_TRUE(content && list);
+    auto wheel = [this](SDL_Point p, float notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(notches);
+        e.wheel.preciseY = notches;
+        e.wheel.mouseX = p.x;
+        e.wheel.mouseY = p.y;
+        SDL_PushEvent(&e);
+        window->Frame();
+    };
+    const float start = content->transform().localPosition.y;
+    const platform::Vec2 beside{0, list->position().y - list->transform().size.y / 2 - 40};
+    wheel(WindowPoint(beside), -1);
+    EXPECT_FLOAT_EQ(content->transform().localPosition.y, start);
+    const SDL_Point over = WindowPoint({list->position().x, list->position().y});
+    wheel(over, -1);
+    const float notch = content->transform().localPosition.y - start;
+    EXPECT_GT(notch, 50);
+    for (int i = 0; i < 4; ++i) wheel(over, -0.25f);
+    EXPECT_NEAR(content->transform().localPosition.y - start, 2 * notch, 0.5f);
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "online/leaderboard.h"
+#include "online/server_parsing_service.h"
 #include "platform/services/toast.h"
 #include "platform/store/player_prefs.h"
 #include "platform/ui/audio.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/painter.h"
 #include "scenes/all_scenes.h"
 #include "scenes/menu_scenes.h"
 #include "scenes/menu_widgets.h"
@@ -270,6 +273,57 @@ TEST_F(MenusFlowTest, SwipingTheMapShowsTheNextChapter) {
     EXPECT_FLOAT_EQ(strip->transform().localPosition.x, -1108);
 }
 
+// One notch of the wheel, or a touchpad's swipe however finely it is split, turns one page.
+TEST_F(MenusFlowTest, TheWheelAndATouchpadTurnTheMapsPages) {
+    HeadlessHost host;
+    StartApp(host);
+    Choose(host, "KhmerButton", "CS_StartMenu");
+    ASSERT_TRUE(host.Tap("CanvasMenu/PlayButton"));
+    host.RunFrames(1);
+    GameObject* strip = GameObject::Find("LevelScroll/Strip");
+    ASSERT_NE(strip, nullptr);
+    auto x = [strip] { return strip->transform().localPosition.x; };
+
+    host.ScrollAt({0, 0}, {0, -1});  // a notch down: the next chapter
+    host.RunSeconds(2);
+    EXPECT_FLOAT_EQ(x(), -1108);
+    for (int i = 0; i < 30; ++i) host.ScrollAt({0, 0}, {0.1f, 0});  // a swipe to the right
+    host.RunSeconds(2);
+    EXPECT_FLOAT_EQ(x(), -2216);
+    host.ScrollAt({0, 0}, {0, 1});  // up: back a chapter
+    host.RunSeconds(2);
+    EXPECT_FLOAT_EQ(x(), -1108);
+    for (int i = 0; i < 6; ++i) {
+        host.ScrollAt({0, 0}, {0, 1});
+        host.RunSeconds(1);
+    }
+    EXPECT_FLOAT_EQ(x(), 0);  // never before the first page
+    EXPECT_EQ(games, 0);
+}
+
+// However many dots are lit, the lit ones are drawn centred under the title.
+TEST_F(MenusFlowTest, TheLoadingDotsStayCentred) {
+    HeadlessHost host;
+    StartApp(host);
+    int rows = 0;
+    for (int frame = 0; frame < 150 && !GameObject::Find("LanguagePanel"); ++frame) {
+        RecordingTarget rec;
+        PaintUi(host.engine(), rec, {});
+        float sum = 0;
+        int lit = 0;
+        for (const auto& c : rec.calls)
+            if (c.kind == RecordingTarget::Call::Kind::Circle &&
+                c.object.rfind("Canvas/Dots/", 0) == 0) {
+                sum += c.box.center.x;
+                ++lit;
+            }
+        if (lit > 0) EXPECT_NEAR(sum / static_cast<float>(lit), 0, 0.5f) << lit << " lit";
+        rows += lit == 5;
+        host.RunFrames(1);
+    }
+    EXPECT_GT(rows, 0);
+}
+
 TEST_F(MenusFlowTest, BackKeyTwiceClosesTheApp) {
     HeadlessHost host;
     StartApp(host);
@@ -309,6 +363,66 @@ TEST_F(MenusFlowTest, TheLeaderboardPanelTakesEveryTapUntilItIsClosed) {
         EXPECT_EQ(GameObject::Find("LeaderboardPanel"), nullptr);
         EXPECT_TRUE(host.Tap("LoginButton"));
     }
+}
+
+// Rows scrolled up vanish at the list's edge, under the player's own medal count; the wheel
+// and a touchpad's small steps scroll the list; each medal is the menu's star.
+TEST_F(MenusFlowTest, TheLeaderboardListScrollsByWheelInsideItsViewUnderTheOwnMedals) {
+    HeadlessHost host;
+    StartApp(host);
+    Choose(host, "EnglishButton", "CS_StartMenu_En");
+    ASSERT_TRUE(host.Tap("LeaderboardButton"));
+    host.RunFrames(1);
+    GameObject* panel = GameObject::Find("LeaderboardPanel");
+    ASSERT_NE(panel, nullptr);
+    std::vector<KRO_Player> players;
+    for (int i = 0; i < 20; ++i)
+        players.emplace_back("id" + std::to_string(i), "Player " + std::to_string(i),
+                             std::string("10|") + std::to_string(20 - i) + "|1");
+    panel->GetComponent<KRO_LeaderboartController>()->Fill(players);
+    host.RunFrames(2);
+
+    GameObject* list = GameObject::Find("LeaderboardPanel/List");
+    GameObject* content = GameObject::Find("LeaderboardPanel/List/Content");
+    GameObject* mine = GameObject::Find("LeaderboardPanel/MyMedals");
+    ASSERT_TRUE(list && content && mine);
+    auto top = [](const GameObject* o) { return o->position().y + o->transform().size.y / 2; };
+    auto bottom = [](const GameObject* o) { return o->position().y - o->transform().size.y / 2; };
+    RecordingTarget rec;
+    PaintUi(host.engine(), rec, {});
+    const RecordingTarget::Call* clip = nullptr;
+    for (const auto& c : rec.calls)
+        if (c.kind == RecordingTarget::Call::Kind::PushClip && c.source == list) clip = &c;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_LE(clip->box.center.y + clip->box.size.y / 2, bottom(mine));
+    EXPECT_LE(top(list), bottom(mine));
+
+    // Each medal, the player's own and the rows', is the star the menu shows.
+    int active = 0;
+    for (GameObject* row : content->Children()) active += row->activeSelf();
+    EXPECT_GE(active, 19);  // the server's late answer may still hide the first
+    for (GameObject* medal :
+         {mine->FindChild("MedalIcon"), content->Children()[1]->FindChild("MedalIcon")}) {
+        ASSERT_NE(medal, nullptr);
+        const auto* icon = rec.Find(medal->FindChild("Icon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->text, "\uf005");
+        EXPECT_EQ(icon->style.font, FontRole::Icon);
+    }
+
+    // A wheel turned beside the list moves nothing; over it a notch down shows later rows, and a
+    // touchpad's tenths of a notch add up the same way.
+    const Vec2 over{list->position().x, list->position().y};
+    const float start = content->transform().localPosition.y;
+    host.ScrollAt({0, bottom(list) - 60}, {0, -1});
+    EXPECT_FLOAT_EQ(content->transform().localPosition.y, start);
+    host.ScrollAt(over, {0, -1});
+    const float notch = content->transform().localPosition.y - start;
+    EXPECT_GT(notch, 50);
+    for (int i = 0; i < 10; ++i) host.ScrollAt(over, {0, -0.1f});
+    EXPECT_NEAR(content->transform().localPosition.y - start, 2 * notch, 0.5f);
+    host.ScrollAt(over, {0, 100});  // back to the top, and no further
+    EXPECT_FLOAT_EQ(content->transform().localPosition.y, start);
 }
 
 TEST_F(MenusFlowTest, ASwitchedOffSoundOrMusicToggleLooksOff) {

@@ -2,6 +2,7 @@
 // colour of their state, readable text on every face the scenes use, the overlays the
 // platform draws, and screen names for screenshots.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,11 @@
 
 #include "../round/round_fixture.h"
 #include "platform/services/toast.h"
+#include "platform/store/player_prefs.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/motion.h"
 #include "platform/ui/overlays.h"
 #include "platform/ui/painter.h"
 #include "scenes/style.h"
@@ -167,6 +172,186 @@ TEST_F(StyleTest, HowTextFitsItsBoxArrivesInTheCallsFromTheLabels) {
     EXPECT_FALSE(scoreCall->style.wrap);
 }
 
+// The last five seconds warn: ring and digits in the warning colour, a pulse, and one tick a
+// second from the round's sound source (so at the sound volume).
+TEST_F(StyleTest, TheCountdownWarnsInItsLastFiveSeconds) {
+    Open({.khmer = false, .words = {"WXYZ"}});
+    StartPlaying();
+    round->timeLeft = 6.5f;
+    host->RunFrames(2);
+    RecordingTarget rec;
+    PaintUi(host->engine(), rec, style::Paint());
+    GameObject* ring = GameObject::Find("TimerIcon/Bar");
+    GameObject* digits = GameObject::Find("TimerIcon/Text");
+    EXPECT_EQ(rec.Find(ring)->color, style::ACCENT);
+    EXPECT_EQ(rec.Find(digits)->color, style::TEXT);
+    EXPECT_EQ(CountSound("Tick"), 0);
+
+    float largest = 1, smallest = 2;
+    ASSERT_TRUE(host->RunUntil(
+        [&] {
+            if (round->timeLeft <= 5 && round->timeLeft > 0.1f) {
+                PaintUi(host->engine(), rec, style::Paint());
+                EXPECT_EQ(rec.Find(ring)->color, style::WARNING);
+                EXPECT_EQ(rec.Find(digits)->color, style::WARNING);
+                // The pulse scales the ring and the digits' boxes.
+                largest = std::max(largest, rec.Find(ring)->box.size.x / 250);
+                smallest = std::min(smallest, rec.Find(digits)->box.size.x / 200);
+            }
+            return round->timeLeft <= 0.1f;
+        },
+        10));
+    EXPECT_GT(largest, 1.08f);
+    EXPECT_LT(smallest, 1.01f);
+    EXPECT_EQ(CountSound("Tick"), 5);  // at 5, 4, 3, 2 and 1
+    for (const SoundEvent& e : host->Sounds())
+        if (e.clip == "Tick") EXPECT_EQ(e.source, "Sound");
+}
+
+// Frozen, the digits lie over the light ice cover and turn dark enough to read on it.
+TEST_F(StyleTest, FrozenCountdownDigitsReadOnTheIce) {
+    Open({.khmer = false, .words = {"WXYZ"}, .iceBoosters = 1});
+    StartPlaying();
+    round->timeLeft = 4;  // in the warning's time: the ice wins
+    ASSERT_TRUE(Tap("ButtonPauseTimer"));
+    host->RunFrames(2);
+    ASSERT_TRUE(Shown("TimerIcon/ImageIceCover"));
+    RecordingTarget rec;
+    PaintUi(host->engine(), rec, style::Paint());
+    const auto* ice = rec.Find(GameObject::Find("TimerIcon/ImageIceCover"));
+    const auto* digits = rec.Find(GameObject::Find("TimerIcon/Text"));
+    ASSERT_TRUE(ice && digits);
+    EXPECT_GT(digits, ice);  // drawn over the cover
+    const Color iceOnCard = style::Over(ice->color, style::CARD);
+    EXPECT_GE(style::Contrast(digits->color, iceOnCard), 4.5f);
+    EXPECT_EQ(rec.Find(GameObject::Find("TimerIcon/Bar"))->color, style::ACCENT);
+    EXPECT_FLOAT_EQ(digits->box.scale, 1);
+}
+
+// What Enter presses on an end screen is the button that looks primary: the one gold button.
+TEST_F(StyleTest, TheGoldButtonOfAnEndScreenIsTheOneEnterPresses) {
+    for (bool won : {false, true}) {
+        SCOPED_TRACE(won ? "victory" : "game over");
+        Open({.khmer = false, .words = {"CAT"}});
+        StartPlaying();
+        if (won)
+            SolveWord();
+        else
+            round->timeLeft = 0.05f;
+        const char* panel = won ? "VictoryCanvas" : "GameOverCanvas";
+        ASSERT_TRUE(host->RunUntil([&] { return Shown(panel); }, 5));
+        host->RunFrames(2);
+        std::vector<GameObject*> gold;
+        for (GameObject* o : GameObject::Find(panel)->Children())
+            if (o->activeSelf() && o->GetComponent<Button>() &&
+                o->GetComponent<Image>()->color == style::ACCENT)
+                gold.push_back(o);
+        ASSERT_EQ(gold.size(), 1u);
+        EXPECT_EQ(round->eventSystem->currentSelectedGameObject(), gold[0]);
+    }
+}
+
+// The hint's hand is a pointing finger (the booster button's icon), not a plain dot.
+TEST_F(StyleTest, TheHandHintShowsAFinger) {
+    Open({.khmer = false, .words = {"PLANET"}});
+    StartPlaying();
+    ASSERT_TRUE(Tap("ButtonJoker"));
+    host->RunFrames(2);
+    GameObject* hand = nullptr;
+    for (GameObject* tile : Tiles())
+        if (GameObject* h = tile->FindChild("Hand"); h && h->activeSelf()) hand = h;
+    ASSERT_NE(hand, nullptr);
+    RecordingTarget rec;
+    PaintUi(host->engine(), rec, style::Paint());
+    const auto* finger = rec.Find(hand->FindChild("Icon"));
+    ASSERT_NE(finger, nullptr);
+    EXPECT_EQ(finger->text, style::icon::HAND);
+    EXPECT_EQ(finger->style.font, FontRole::Icon);
+    EXPECT_EQ(rec.Find(GameObject::Find("ButtonJoker/Icon"))->text, style::icon::HAND);
+}
+
+// A solved word pops its tiles, and it and a won stage each set off a burst of stars, drawn
+// through the painter; with motion turned down (the player's setting or the system's) neither.
+TEST_F(StyleTest, SolvedWordsAndWonStagesBurstIntoStarsUnlessMotionIsDown) {
+    auto starsDrawn = [this] {
+        RecordingTarget rec;
+        PaintUi(host->engine(), rec, style::Paint());
+        int stars = 0;
+        for (const auto& c : rec.calls)
+            stars += c.kind == RecordingTarget::Call::Kind::Star &&
+                     c.object.rfind("Canvas/Celebration/", 0) == 0;
+        return stars;
+    };
+    struct Case {
+        const char* what;
+        int preference;  // -1: none
+        bool system;
+        bool burst;
+    };
+    for (const Case& c :
+         {Case{"moving", -1, false, true}, Case{"player's setting", 1, false, false},
+          Case{"system's", -1, true, false}, Case{"player overrides the system", 0, true, true}}) {
+        SCOPED_TRACE(c.what);
+        PlayerPrefs::DeleteKey(REDUCED_MOTION_KEY);
+        if (c.preference >= 0) PlayerPrefs::SetInt(REDUCED_MOTION_KEY, c.preference);
+        SetSystemReducedMotion(c.system);
+        Open({.khmer = false, .words = {"CAT", "DOG"}});
+        StartPlaying();
+        EXPECT_EQ(starsDrawn(), 0);
+        int most = 0;
+        float pop = 1;  // the solved tiles' largest scale
+        ASSERT_TRUE(player->WaitForWord(5));
+        Velunor::WordReport report = player->SolveWord();
+        ASSERT_TRUE(report.solved);
+        for (int i = 0; i < 60; ++i) {
+            most = std::max(most, starsDrawn());
+            RecordingTarget rec;
+            PaintUi(host->engine(), rec, style::Paint());
+            for (GameObject* tile : Tiles()) {
+                auto* clip = tile->GetComponent<Animation>();
+                const auto* face = rec.Find(tile->FindChild("Face"));
+                if (face && clip && clip->isPlaying() && clip->currentClip() == "LetterCorrect")
+                    pop = std::max(pop, face->box.scale);
+            }
+            host->RunFrames(1);
+        }
+        EXPECT_EQ(most >= 8, c.burst) << most;
+        EXPECT_EQ(pop > 1.05f, c.burst) << pop;
+        EXPECT_EQ(starsDrawn(), 0);  // a short one
+        // The stage's last word: the victory's burst, over its card.
+        ASSERT_TRUE(player->WaitForWord(5));
+        ASSERT_TRUE(player->SolveWord().solved);
+        ASSERT_TRUE(host->RunUntil([this] { return Shown("VictoryCanvas"); }, 5));
+        most = 0;
+        for (int i = 0; i < 60; ++i) {
+            most = std::max(most, starsDrawn());
+            host->RunFrames(1);
+        }
+        EXPECT_EQ(most >= 8, c.burst) << most;
+    }
+    PlayerPrefs::DeleteKey(REDUCED_MOTION_KEY);
+    SetSystemReducedMotion(false);
+}
+
+// The pause menu dims the whole board as every panel does: nothing of the round, the stars of a
+// word just solved included, is drawn over its shade, the colour all panels share.
+TEST_F(StyleTest, ThePauseMenusDimHidesTheBoardAndItsCelebration) {
+    Open({.khmer = false, .words = {"PLANET", "ORANGE", "PURPLE"}});
+    StartPlaying();
+    SolveWord();  // paused at once: the word's celebration is still on
+    ASSERT_TRUE(Tap("ButtonPause"));
+    host->RunFrames(2);
+    RecordingTarget rec;
+    PaintUi(host->engine(), rec, style::Paint());
+    const RecordingTarget::Call* shade = rec.Find(GameObject::Find("PauseCanvas"));
+    ASSERT_NE(shade, nullptr);
+    EXPECT_EQ(shade->color, style::PANEL_SHADE);
+    EXPECT_EQ(shade->box.size.x, CANVAS_WIDTH);
+    EXPECT_EQ(shade->box.size.y, CANVAS_HEIGHT);
+    for (const RecordingTarget::Call* c = shade + 1; c < rec.calls.data() + rec.calls.size(); ++c)
+        EXPECT_EQ(c->object.rfind("Canvas/PauseCanvas", 0), 0u) << c->object;
+}
+
 TEST(StyleContrast, TextReadsOnEveryFaceAtFourAndAHalfToOne) {
     struct Pair {
         const char* what;
@@ -183,6 +368,8 @@ TEST(StyleContrast, TextReadsOnEveryFaceAtFourAndAHalfToOne) {
         {"card", style::TEXT, style::CARD},
         {"background", style::TEXT, style::BACKGROUND},
         {"title", style::ACCENT, style::BACKGROUND},
+        {"countdown warning", style::WARNING, style::CARD},
+        {"frozen countdown", style::FROZEN_TEXT, style::Over(style::ICE, style::CARD)},
         {"toast", style::Overlay().toastText, style::Overlay().toastFace},
         {"ad countdown", style::Overlay().adMark, style::Overlay().adCard},
     };
