@@ -317,7 +317,9 @@ TEST_F(MenusFlowTest, TheLoadingDotsStayCentred) {
                 sum += c.box.center.x;
                 ++lit;
             }
-        if (lit > 0) EXPECT_NEAR(sum / static_cast<float>(lit), 0, 0.5f) << lit << " lit";
+        if (lit > 0) {
+            EXPECT_NEAR(sum / static_cast<float>(lit), 0, 0.5f) << lit << " lit";
+        }
         rows += lit == 5;
         host.RunFrames(1);
     }

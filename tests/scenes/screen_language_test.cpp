@@ -107,7 +107,9 @@ void ExpectAdLanguage(bool khmer) {
                 ++texts;
                 if (auto fault = Fault(c.text, khmer))
                     ADD_FAILURE() << c.text << " (" << *fault << ")";
-                if (khmer) EXPECT_EQ(c.style.font, FontRole::UnicodeKhmer) << c.text;
+                if (khmer) {
+                    EXPECT_EQ(c.style.font, FontRole::UnicodeKhmer) << c.text;
+                }
             }
             EXPECT_EQ(texts, 3);
         }
@@ -205,7 +207,9 @@ TEST_F(GameLanguageTest, EveryPanelOfTheRoundSpeaksItsLanguageWithItsDigits) {
             host->RunFrames(1);
             ExpectLanguage(host->engine(), khmer, std::string("offer of ") + booster);
             for (const char* offer : {"CanvasVideoHandBooster", "CanvasVideoTimerBooster"})
-                if (Shown(offer)) ASSERT_TRUE(Tap(std::string(offer) + "/Card/ButtonClose"));
+                if (Shown(offer)) {
+                    ASSERT_TRUE(Tap(std::string(offer) + "/Card/ButtonClose"));
+                }
             host->RunFrames(1);
         }
         round->timeLeft = 0.05f;

@@ -205,7 +205,9 @@ TEST_F(StyleTest, TheCountdownWarnsInItsLastFiveSeconds) {
     EXPECT_LT(smallest, 1.01f);
     EXPECT_EQ(CountSound("Tick"), 5);  // at 5, 4, 3, 2 and 1
     for (const SoundEvent& e : host->Sounds())
-        if (e.clip == "Tick") EXPECT_EQ(e.source, "Sound");
+        if (e.clip == "Tick") {
+            EXPECT_EQ(e.source, "Sound");
+        }
 }
 
 // Frozen, the digits lie over the light ice cover and turn dark enough to read on it.
