@@ -217,8 +217,9 @@ TEST_F(GameFlowTest, MutedMeansSilentOnEveryScreenFromTheFirstFrame) {
         for (const char* toggle : {"SoundToggle", "MusicToggle"}) {
             GameObject* button = GameObject::Find(toggle);
             ASSERT_NE(button, nullptr);
-            if (button->GetComponent<Velunor::Types::VLNToggleSound>()->currentState != 0)
+            if (button->GetComponent<Velunor::Types::VLNToggleSound>()->currentState != 0) {
                 ASSERT_TRUE(host->Tap(button));  // on (the first time round): off
+            }
         }
         host->RunFrames(2);
         ASSERT_EQ(PlayerPrefs::GetFloat("SoundVolume", 1), 0);
