@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,25 @@ TEST_F(GameFlowTest, MutedMeansSilentOnEveryScreenFromTheFirstFrame) {
             EXPECT_EQ(e.volume, 0) << e.clip << " on " << e.source;
         }
         EXPECT_GT(heard, 5);  // the clicks, the tune and the round's sounds were all asked for
+    }
+}
+
+// The bot's pace holds in the menus as in the round: the language is tapped only after the
+// thinking time has passed on the panel.
+TEST_F(GameFlowTest, TheBotsThinkingTimePacesItsMenuTaps) {
+    for (float think : {0.0f, 0.75f}) {
+        SCOPED_TRACE(think);
+        StartApp(false);
+        flow->SetThinkSeconds(think);
+        ASSERT_TRUE(host->RunUntil([] { return Shown("LanguagePanel"); }, 10));
+        const double shown = host->engine().unscaledTime();
+        ASSERT_TRUE(flow->ChooseLanguage()) << flow->error();
+        std::optional<double> click;
+        for (const SoundEvent& e : host->Sounds())
+            if (e.kind == SoundEvent::Kind::OneShot && e.clip == "Click" && !click) click = e.time;
+        ASSERT_TRUE(click.has_value());
+        EXPECT_GE(*click - shown, think);
+        EXPECT_LT(*click - shown, think + 0.25);
     }
 }
 
