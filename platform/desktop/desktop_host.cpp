@@ -35,6 +35,10 @@ bool OffscreenDriver() {
     return d && (SDL_strcasecmp(d, "dummy") == 0 || SDL_strcasecmp(d, "offscreen") == 0);
 }
 
+bool NotShown(SDL_Window* window) {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 std::string SafeName(std::string s) {
     for (char& c : s)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) c = '_';
@@ -183,7 +187,13 @@ void DesktopHost::WindowSize(int* width, int* height) const {
 void DesktopHost::RunFrame(Engine& engine, float seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
-    // Minimised, the game waits where it is, as a phone game does in the background.
+    // Minimised or hidden, the game waits where it is, as a phone game does in the background.
+    // The window's state counts as well as its events: a window hidden without a word (the
+    // fullscreen switch of a desktop without a window manager) must not play on unseen.
+    if (!minimised_ && NotShown(window_)) {
+        minimised_ = true;
+        audio_->SetPaused(true);
+    }
     while (minimised_ && !engine.quitRequested()) {
         if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
         nextFrameAt_ = 0;

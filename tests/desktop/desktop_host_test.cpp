@@ -432,6 +432,39 @@ TEST_F(DesktopTest, AnUnchangedScreenIsNotDrawnAgain) {
     EXPECT_EQ(window->framesDrawn(), drawn + 1);
 }
 
+// A window hidden without an event reaching the game (a desktop without a window manager) still
+// holds the game, its clock included, until it is shown again.
+TEST_F(DesktopTest, AHiddenWindowHoldsTheGameUntilItIsShown) {
+    Open();
+    RegisterAllScenes(window->engine());
+    ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
+    window->host().RunFrames(10);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    SDL_HideWindow(window->window());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_TimerID show = SDL_AddTimer(
+        200,
+        [](Uint32, void*) -> Uint32 {
+            SDL_Event r{};
+            r.type = SDL_WINDOWEVENT;
+            r.window.event = SDL_WINDOWEVENT_SHOWN;
+            SDL_PushEvent(&r);
+            return 0;
+        },
+        nullptr);
+    const double gameTime = window->engine().unscaledTime();
+    const Uint64 start = SDL_GetTicks64();
+    window->Frame();
+    SDL_RemoveTimer(show);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    SDL_ShowWindow(window->window());
+    EXPECT_GE(SDL_GetTicks64() - start, 150u);
+    EXPECT_NEAR(window->engine().unscaledTime() - gameTime, 1.0 / 60, 1e-6);
+    window->Frame();  // shown: the game goes on at once
+    EXPECT_FALSE(window->minimised());
+}
+
 TEST_F(DesktopTest, WithoutASoundDeviceTheGameStartsMutedAfterOneLogLine) {
     setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
     platform::Debug::ClearLog();
