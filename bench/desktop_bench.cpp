@@ -4,7 +4,7 @@
 // against reading and parsing the resources alone; and the peak memory of a three-stage run
 // in the window.
 //
-// Targets: a 540 × 960 frame within a quarter of the 16.7 ms budget (aim: 12 %); start-up at
+// Targets: a 540 × 960 frame within 1.2 ms (7 % of the 16.7 ms budget); start-up at
 // most three times the resource reading (the counter startup_over_resources: both on the CPU
 // clock, the resource reading being the one inside the same start-ups).
 
@@ -96,6 +96,7 @@ void KhmerRoundFrame(benchmark::State& state, int width, int height) {
     platform::TextCache& text = window->canvas().text();
     const std::uint64_t hits = text.hits(), misses = text.misses();
     const std::uint64_t textures = window->canvas().texturesCreated();
+    const std::uint64_t drawn = window->framesDrawn();
     for (auto _ : state) {
         if (controller->isGameOver) {
             state.SkipWithError("the round ended during the measurement");
@@ -109,6 +110,8 @@ void KhmerRoundFrame(benchmark::State& state, int width, int height) {
     // The countdown's number changes once a second, so its new text is the only texture made.
     state.counters["textures_per_frame"] =
         static_cast<double>(window->canvas().texturesCreated() - textures) / frames;
+    // The star turns and pulses: every frame of a round is drawn (none is skipped as unchanged).
+    state.counters["drawn_per_frame"] = static_cast<double>(window->framesDrawn() - drawn) / frames;
     // Seconds per frame over the 1/60 s budget, in percent.
     state.counters["budget_percent"] = benchmark::Counter(
         frames / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -123,6 +126,29 @@ void BM_KhmerRoundFrame1080x1920(benchmark::State& state) {
     KhmerRoundFrame(state, 1080, 1920);
 }
 BENCHMARK(BM_KhmerRoundFrame1080x1920)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The English start menu once it has settled, where a person leaves the game open: a frame is
+// the engine's step and a look at the calls, no drawing (drawn_per_frame stays 0). Target: the
+// idle window under 2 % of a core (at 60 frames a second, a frame under 0.33 ms).
+void BM_IdleStartMenuFrame(benchmark::State& state) {
+    Offscreen offscreen;
+    auto window = std::make_unique<platform::DesktopHost>(Options(540, 960));
+    if (!window->ok()) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    Velunor::GameFlowPlayer flow(window->host(), false);
+    if (!flow.StartApp() || !flow.ChooseLanguage()) {
+        state.SkipWithError("no start menu");
+        return;
+    }
+    window->host().RunFrames(120);
+    const std::uint64_t drawn = window->framesDrawn();
+    for (auto _ : state) window->Frame();
+    state.counters["drawn_per_frame"] = static_cast<double>(window->framesDrawn() - drawn) /
+                                        static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleStartMenuFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 // What the language choice does before the menu: the app context with the Khmer tables, the
 // level data and the progress, the first level's words.

@@ -122,9 +122,15 @@ void VLNGameController::Update() {
         if (platform::Input::GetButtonDown(pauseButton)) MainMenu();
         return;
     }
-    UpdateCursor();
     RunCountdown();
     CheckPauseKey();
+}
+
+// After the frame's taps, swaps and tiles laid out, so the next frame's keys find the board.
+void VLNGameController::LateUpdate() {
+    if (isGameOver) return;
+    KeepSelectionOnBoard();
+    UpdateCursor();
 }
 
 void VLNGameController::Restart() {
@@ -198,14 +204,45 @@ platform::Routine VLNGameController::SwapLetters(GameObject* firstLetter,
 void VLNGameController::UpdateCursor() {
     if (!cursor) return;
     using platform::Input;
-    if (Input::GetAxis("Horizontal") != 0 || Input::GetAxis("Vertical") != 0)
-        cursor->SetActive(true);
+    if (Input::GetAxis("Horizontal") != 0 || Input::GetAxis("Vertical") != 0 ||
+        !Input::NavigationPresses().empty() || Input::GetButtonDown("Submit"))
+        cursorWanted = true;
     if (Input::GetAxisRaw("Mouse X") != 0 || Input::GetAxisRaw("Mouse Y") != 0 ||
         Input::GetMouseButtonDown(0) || Input::touchCount() > 0)
-        cursor->SetActive(false);
-    if (eventSystem)
-        if (GameObject* selected = eventSystem->currentSelectedGameObject())
-            cursor->SetPosition(selected->position());
+        cursorWanted = false;
+    // The ring marks what Enter presses, so it goes while the selection cannot be pressed.
+    platform::Engine* engine = platform::Engine::Current();
+    GameObject* selected = eventSystem ? eventSystem->currentSelectedGameObject() : nullptr;
+    const bool pressable = engine && selected && IsLiveObject(selected) &&
+                           platform::ui::CanBePressed(*engine, *selected);
+    cursor->SetActive(cursorWanted && pressable);
+    if (pressable) cursor->SetPosition(selected->position());
+}
+
+// After a solved word, a closed panel or a swap the keys go on from the board: a selection that
+// went with its word, or one left on a button that is gone or covered, comes back to the tile at
+// the grid place it was last on (the first tile of a new word, when there are fewer).
+void VLNGameController::KeepSelectionOnBoard() {
+    platform::Engine* engine = platform::Engine::Current();
+    if (!engine || !eventSystem || platform::EventSystem::current() != eventSystem) return;
+    const std::vector<GameObject*> tiles = GridTiles(lettersGrid);
+    GameObject* selected = eventSystem->currentSelectedGameObject();
+    if (auto at = std::find(tiles.begin(), tiles.end(), selected); selected && at != tiles.end()) {
+        selectedTileIndex = static_cast<std::size_t>(at - tiles.begin());
+        return;
+    }
+    if (selected && IsLiveObject(selected) && selected->activeInHierarchy() &&
+        platform::ui::CanBePressed(*engine, *selected))
+        return;
+    if (tiles.empty()) return;
+    const std::size_t from = selectedTileIndex < tiles.size() ? selectedTileIndex : 0;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        GameObject* tile = tiles[(from + i) % tiles.size()];
+        if (!platform::ui::CanBePressed(*engine, *tile)) continue;
+        eventSystem->SetSelectedGameObject(tile);
+        selectedTileIndex = (from + i) % tiles.size();
+        return;
+    }
 }
 
 // ---- word check, score and progression --------------------------------------------------------

@@ -108,6 +108,8 @@ class VLNGameController : public platform::Component {
     std::int32_t wordIndex = 1;
     platform::GameObject* letterCurrent = nullptr;
     std::string currentWord;
+    std::size_t selectedTileIndex = 0;  // the grid place the keys' selection was last on
+    bool cursorWanted = false;          // the keys are in use (until the pointer moves)
     std::string currentAnswer;
     std::int32_t longestWordLength = 0;
     std::int32_t wordsCount = 1;
@@ -147,6 +149,7 @@ class VLNGameController : public platform::Component {
     void OnDisable() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
 
     // Text colour of a tile put in place by a reveal.
     static constexpr float REVEALED_GREEN = 234.0f / 255.0f;
@@ -183,6 +186,7 @@ class VLNGameController : public platform::Component {
     platform::Routine SwapLetters(platform::GameObject* firstLetter, platform::Vec3 firstTarget,
                                   platform::GameObject* secondLetter, platform::Vec3 secondTarget);
     void UpdateCursor();
+    void KeepSelectionOnBoard();
 
     // Word check, score and progression.
     platform::Routine CheckWord();

@@ -331,7 +331,7 @@ struct RoundParts {
 GameObject* BuildSoundSource() {
     GameObject* sound = GameObject::Create("Sound");
     sound->SetTag("Sound");
-    sound->AddComponent<platform::AudioSource>();
+    sound->AddComponent<platform::AudioSource>()->SetVolume(menus::StoredVolume("SoundVolume"));
     return sound;
 }
 
@@ -534,6 +534,10 @@ GameObject* BuildStartPanel(GameObject* canvas, const SceneTexts& t, VLNGameCont
                                        controller->Unpause();
                                    });
     menus::AddClickSound(start, sound);
+    // Enter starts the round: the panel's one button has the keys from the first frame.
+    auto* select = startCanvas->AddComponent<Velunor::VLNSelectButton>();
+    select->selectedButton = start;
+    select->forceSelect = true;
     return startCanvas;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/image/picture.h"
+#include "platform/store/player_prefs.h"
 #include "platform/ui/button.h"
 #include "scenes/synth_clips.h"
 #include "screens/progress_badges.h"
@@ -153,8 +154,14 @@ GameObject* MenuScreen() {
 GameObject* SoundObject() {
     GameObject* sound = GameObject::Create("Sound");
     sound->SetTag("Sound");
-    sound->AddComponent<platform::AudioSource>();
+    // At the stored volume from the start: a scene without the sound toggle (the loading
+    // screen) stays as silent as the player left the game.
+    sound->AddComponent<platform::AudioSource>()->SetVolume(StoredVolume("SoundVolume"));
     return sound;
+}
+
+float StoredVolume(const std::string& key) {
+    return platform::PlayerPrefs::GetFloat(key, 1);
 }
 
 GameObject* MusicObject() {
@@ -165,6 +172,7 @@ GameObject* MusicObject() {
     auto* source = music->AddComponent<platform::AudioSource>();
     source->clip = GetMenuSounds().tune;
     source->loop = true;
+    source->SetVolume(StoredVolume("MusicVolume"));
     music->AddComponent<MenuTuneStarter>();
     return music;
 }

@@ -54,6 +54,8 @@ void AddClickSound(platform::GameObject* button, platform::GameObject* soundSour
 
 // The scene's sound-effect source, tagged "Sound".
 platform::GameObject* SoundObject();
+// The volume a sound toggle stored under `key` (1 when none was stored).
+float StoredVolume(const std::string& key);
 // The background music, tagged "Music": kept for the run by VLNGlobalMusic, started once.
 platform::GameObject* MusicObject();
 // Two toggles: sound effects (key "SoundVolume") and music (key "MusicVolume").

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/desktop/audio_out.h"
+#include "platform/desktop/frame_signature.h"
 #include "platform/desktop/sdl_canvas.h"
 #include "platform/engine/debug.h"
 #include "platform/image/image_codec.h"
@@ -34,6 +35,10 @@ bool OffscreenDriver() {
     return d && (SDL_strcasecmp(d, "dummy") == 0 || SDL_strcasecmp(d, "offscreen") == 0);
 }
 
+bool NotShown(SDL_Window* window) {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 std::string SafeName(std::string s) {
     for (char& c : s)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) c = '_';
@@ -41,6 +46,15 @@ std::string SafeName(std::string s) {
 }
 
 }  // namespace
+
+Vec2 PointerToCanvas(Vec2 windowPoint, int windowWidth, int windowHeight, int outputWidth,
+                     int outputHeight) {
+    // SDL gives the pointer in window units; the picture is laid out on the output's pixels,
+    // which are more of them on a high-density screen.
+    return WindowToCanvas(windowPoint,
+                          {static_cast<float>(windowWidth), static_cast<float>(windowHeight)},
+                          outputWidth, outputHeight);
+}
 
 bool DesktopHost::DisplayAvailable(std::string* why) {
     auto set = [](const char* name) {
@@ -108,6 +122,8 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
         return;
     }
     canvas_ = std::make_unique<SdlCanvas>(renderer_, options_.fonts);
+    signature_ = std::make_unique<FrameSignature>();
+    drawn_ = std::make_unique<FrameSignature>();
     audio_ = std::make_unique<AudioOut>();
     host_.overlays().SetStyle(options_.overlay);
     engine().soundListener = [this](const SoundEvent& e) { audio_->Handle(e); };
@@ -147,7 +163,12 @@ void DesktopHost::Frame() {
 
 void DesktopHost::UpdateOutputSize() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) canvas_->SetOutputSize(w, h);
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    if (w == outputWidth_ && h == outputHeight_) return;
+    outputWidth_ = w;
+    outputHeight_ = h;
+    canvas_->SetOutputSize(w, h);
+    redraw_ = true;
 }
 
 void DesktopHost::Resize(int width, int height) {
@@ -166,7 +187,13 @@ void DesktopHost::WindowSize(int* width, int* height) const {
 void DesktopHost::RunFrame(Engine& engine, float seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
-    // Minimised, the game waits where it is, as a phone game does in the background.
+    // Minimised or hidden, the game waits where it is, as a phone game does in the background.
+    // The window's state counts as well as its events: a window hidden without a word (the
+    // fullscreen switch of a desktop without a window manager) must not play on unseen.
+    if (!minimised_ && NotShown(window_)) {
+        minimised_ = true;
+        audio_->SetPaused(true);
+    }
     while (minimised_ && !engine.quitRequested()) {
         if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
         nextFrameAt_ = 0;
@@ -174,43 +201,59 @@ void DesktopHost::RunFrame(Engine& engine, float seconds) {
     if (engine.quitRequested()) return;
     engine.Step(seconds);
     audio_->Pump();
-    Draw();
-    if (!options_.screenshotDir.empty() && options_.screenName) Screenshot();
-    SDL_RenderPresent(renderer_);
-    ++framesDrawn_;
+    // The output's real size, every frame: a change no event told of (fullscreen without a
+    // window manager) must not leave the picture at the old size.
+    UpdateOutputSize();
+    const bool shots = !options_.screenshotDir.empty() && options_.screenName;
+    if (Draw() || shots) {
+        if (shots) Screenshot();
+        SDL_RenderPresent(renderer_);
+        ++framesDrawn_;
+    }
     Pace();
 }
 
-void DesktopHost::Draw() {
+bool DesktopHost::Draw() {
     PaintStyle paint = options_.paint;
     paint.showFocus = keyboardInUse_;
+    // A frame whose calls are those of the last one is already on the screen: an idle screen
+    // costs the walk over its objects, not a raster of the canvas.
+    signature_->Reset();
+    PaintUi(engine(), *signature_, paint);
+    host_.overlays().Paint(*signature_, engine().unscaledTime());
+    if (!redraw_ && signature_->words() == drawn_->words()) return false;
+    std::swap(signature_, drawn_);
+    redraw_ = false;
     PaintUi(engine(), *canvas_, paint);
     host_.overlays().Paint(*canvas_, engine().unscaledTime());
+    return true;
 }
 
 void DesktopHost::Pace() {
     if (!pace_) return;
-    // Vsync paces the presents where the display has it; this keeps to 60 Hz where it has
-    // not (or where it runs faster), so game time keeps up with the clock.
+    // Vsync paces the presents where the display has it (and a frame that draws nothing
+    // presents nothing); this keeps to 60 Hz, so game time keeps up with the clock. Until the
+    // next step is due the host sleeps in the event queue: an event is handled as it comes.
     std::uint64_t freq = SDL_GetPerformanceFrequency();
     std::uint64_t now = SDL_GetPerformanceCounter();
     auto frame = static_cast<std::uint64_t>(FRAME_SECONDS * static_cast<double>(freq));
     if (nextFrameAt_ == 0 || now > nextFrameAt_ + 4 * frame) nextFrameAt_ = now;
     nextFrameAt_ += frame;
-    if (now < nextFrameAt_) {
-        auto ms = static_cast<Uint32>((nextFrameAt_ - now) * 1000 / freq);
-        if (ms > 0) SDL_Delay(ms);
+    while (now < nextFrameAt_ && !engine().quitRequested()) {
+        auto ms = static_cast<int>((nextFrameAt_ - now) * 1000 / freq);
+        if (ms <= 0) break;
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
+        now = SDL_GetPerformanceCounter();
     }
 }
 
 void DesktopHost::Pointer(float windowX, float windowY, int phase) {
     if (!options_.acceptInput) return;
-    // Window units to output pixels (they differ on high-density screens), then to the canvas.
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    Vec2 p = WindowToCanvas({windowX, windowY}, {static_cast<float>(ww), static_cast<float>(wh)},
-                            ow, oh);
+    Vec2 p = PointerToCanvas({windowX, windowY}, ww, wh, ow, oh);
     InputSystem& in = engine().input();
     if (phase == 0) {
         keyboardInUse_ = false;
@@ -251,6 +294,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_EXPOSED:
+                    redraw_ = true;  // what was on the screen may be gone
                     if (minimised_) {
                         minimised_ = false;
                         audio_->SetPaused(false);
@@ -259,6 +303,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     UpdateOutputSize();
+                    redraw_ = true;
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     engine().Quit();
@@ -266,6 +311,10 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                 default:
                     break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redraw_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)

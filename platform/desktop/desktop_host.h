@@ -33,6 +33,7 @@ namespace platform {
 
 class SdlCanvas;
 class AudioOut;
+class FrameSignature;
 
 struct DesktopOptions {
     int width = 0, height = 0;  // window size; 0: 9:16 fitted to the screen (about 540 × 960)
@@ -47,6 +48,12 @@ struct DesktopOptions {
     PaintStyle paint;
     OverlayStyle overlay;
 };
+
+// The canvas point under a pointer that SDL reports at `windowPoint` (window units, top-left
+// origin) of a window `windowWidth` × `windowHeight` units large whose renderer draws
+// `outputWidth` × `outputHeight` pixels (twice as many each way on a 2x screen).
+Vec2 PointerToCanvas(Vec2 windowPoint, int windowWidth, int windowHeight, int outputWidth,
+                     int outputHeight);
 
 class DesktopHost {
   public:
@@ -78,14 +85,15 @@ class DesktopHost {
     bool muted() const;
 
     SdlCanvas& canvas() { return *canvas_; }
-    // Frames drawn so far.
+    SDL_Window* window() const { return window_; }
+    // Frames drawn so far (a frame that looks as the last is not drawn again).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
 
   private:
     void RunFrame(Engine& engine, float seconds);
     void HandleEvent(const SDL_Event& e);
     void Pointer(float windowX, float windowY, int phase);  // 0 down, 1 move, 2 up
-    void Draw();
+    bool Draw();  // false: the frame looks as the one on the screen, nothing was drawn
     void Screenshot();
     void WriteShot(const std::string& name, const Picture& picture);
     void Pace();
@@ -96,6 +104,9 @@ class DesktopHost {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlCanvas> canvas_;
+    std::unique_ptr<FrameSignature> signature_, drawn_;  // this frame's calls, the shown frame's
+    bool redraw_ = true;
+    int outputWidth_ = 0, outputHeight_ = 0;
     std::unique_ptr<AudioOut> audio_;
     bool minimised_ = false;
     bool keyboardInUse_ = false;  // the focus ring shows once a key is used, until a click

@@ -13,6 +13,17 @@ constexpr float PI = 3.14159265358979f;
 constexpr int MAX_SHAPE_PIXELS = 4096;
 // A cache past this many shapes starts over: sizes only change with the window.
 constexpr std::size_t MAX_SHAPES = 1024;
+// Baked alpha of turning shapes: its steps, and the steps of their texture sizes in pixels.
+constexpr float ALPHA_STEPS = 16;
+constexpr int SIZE_STEP = 8;
+
+Uint8 Byte(float v);
+
+// An opaque colour as non-zero bytes (0: none), for "the canvas is plain this colour".
+std::uint32_t OpaqueBytes(Color c) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(Byte(c.r)) << 16) |
+           (static_cast<std::uint32_t>(Byte(c.g)) << 8) | Byte(c.b);
+}
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255));
@@ -156,15 +167,24 @@ void SdlCanvas::SetOutputSize(int width, int height) {
 void SdlCanvas::Clear(Color color, Color outside) {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, Byte(outside.r), Byte(outside.g), Byte(outside.b), 255);
+    const PixelRect canvas{static_cast<int>(box_.left), static_cast<int>(box_.top),
+                           static_cast<int>(std::lround(box_.width)),
+                           static_cast<int>(std::lround(box_.height))};
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    // Without bars (the output has the canvas's shape) one fill makes the whole picture.
+    const bool bars = canvas.x > 0 || canvas.y > 0 || canvas.w < ow || canvas.h < oh;
+    const Color first = bars ? outside : color;
+    SDL_SetRenderDrawColor(renderer_, Byte(first.r), Byte(first.g), Byte(first.b), 255);
     SDL_RenderClear(renderer_);
-    clips_.push_back({static_cast<int>(box_.left), static_cast<int>(box_.top),
-                      static_cast<int>(std::lround(box_.width)),
-                      static_cast<int>(std::lround(box_.height))});
+    clips_.push_back(canvas);
     ApplyClip();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), 255);
-    SDL_RenderFillRect(renderer_, nullptr);
+    if (bars) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), 255);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+    plainCanvas_ = OpaqueBytes(color);
 }
 
 void SdlCanvas::ApplyClip() {
@@ -204,8 +224,11 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color,
     h = std::clamp(h, 1, MAX_SHAPE_PIXELS);
     const Uint32 rgb = (static_cast<Uint32>(Byte(color.r)) << 16) |
                        (static_cast<Uint32>(Byte(color.g)) << 8) | Byte(color.b);
-    auto key = std::make_tuple(static_cast<int>(kind), w, h, rgb, params.cornerFraction,
-                               params.maxCornerPixels, params.ringThickness, params.starInnerRatio);
+    // The colour's alpha is in the pixels (255: the shape's edges only).
+    const Uint32 opacity = Byte(color.a);
+    auto key =
+        std::make_tuple(static_cast<int>(kind), w, h, rgb | (opacity << 24), params.cornerFraction,
+                        params.maxCornerPixels, params.ringThickness, params.starInnerRatio);
     if (auto it = shapes_.find(key); it != shapes_.end()) return it->second;
     if (shapes_.size() >= MAX_SHAPES) {
         for (auto& [k, t] : shapes_) SDL_DestroyTexture(t);
@@ -232,7 +255,7 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color,
                 float d = field.Bound(px, py) > 0.5 + MARGIN
                               ? (ShapeField::Inside(px, xs, crossings) ? -1.0f : 1.0f)
                               : field.Distance(px, py);
-                row[x] = (EdgeAlpha(d) << 24) | rgb;
+                row[x] = (EdgeAlpha(d) * opacity / 255 << 24) | rgb;
             }
         }
     } else {
@@ -242,7 +265,8 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color,
         for (int y = 0; y < (h + 1) / 2; ++y) {
             Uint32 *top = rowAt(y), *bottom = rowAt(h - 1 - y);
             for (int x = 0; x < (w + 1) / 2; ++x) {
-                Uint32 p = (EdgeAlpha(field.Distance(x + 0.5f, y + 0.5f)) << 24) | rgb;
+                Uint32 p =
+                    (EdgeAlpha(field.Distance(x + 0.5f, y + 0.5f)) * opacity / 255 << 24) | rgb;
                 top[x] = top[w - 1 - x] = bottom[x] = bottom[w - 1 - x] = p;
             }
         }
@@ -285,6 +309,7 @@ SDL_Texture* SdlCanvas::PictureTexture(const Picture& picture) {
 void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color,
                      float sweep, float fillX) {
     if (!texture || color.a <= 0 || sweep <= 0 || fillX <= 0) return;
+    plainCanvas_ = 0;
     Vec2 c = box_.ToPixels(box.center);
     float dw = box.size.x * box.scale * box_.scale, dh = box.size.y * box.scale * box_.scale;
     if (sweep < 1) {
@@ -334,6 +359,16 @@ void SdlCanvas::Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Col
         SDL_RenderCopyExF(renderer_, texture, &src, &dst, -box.rotation, nullptr, SDL_FLIP_NONE);
 }
 
+bool SdlCanvas::Covers(const DrawBox& box) const {
+    Vec2 c = box_.ToPixels(box.center);
+    float hw = box.size.x * box.scale * box_.scale / 2,
+          hh = box.size.y * box.scale * box_.scale / 2;
+    const PixelRect& canvas = clips_.front();
+    return c.x - hw <= static_cast<float>(canvas.x) && c.y - hh <= static_cast<float>(canvas.y) &&
+           c.x + hw >= static_cast<float>(canvas.x + canvas.w) &&
+           c.y + hh >= static_cast<float>(canvas.y + canvas.h);
+}
+
 void SdlCanvas::DrawShape(ShapeKind kind, const DrawBox& box, Color color, float sweep,
                           const ShapeParams& params) {
     int w = static_cast<int>(std::lround(box.size.x * box_.scale));
@@ -341,11 +376,30 @@ void SdlCanvas::DrawShape(ShapeKind kind, const DrawBox& box, Color color, float
     if (w <= 0 || h <= 0) return;
     // The colour is in the texture: the software renderer blends an unmodulated texture on
     // its fast path (only the alpha of a fading shape is modulated).
-    Blit(ShapeTexture(kind, w, h, color, params), w, h, box, {1, 1, 1, color.a}, sweep);
+    if (box.rotation == 0 || color.a >= 1) {
+        Blit(ShapeTexture(kind, w, h, {color.r, color.g, color.b, 1}, params), w, h, box,
+             {1, 1, 1, color.a}, sweep);
+        return;
+    }
+    // A turning shape is resampled anyway, and its rotated copy with a modulated alpha is the
+    // software renderer's slowest path: its alpha goes into the texture too, in steps of 1/16,
+    // and its size in steps of 8 pixels, so a shape that turns, pulses and breathes (the round's
+    // star) keeps to a handful of textures.
+    const float alpha = std::round(color.a * ALPHA_STEPS) / ALPHA_STEPS;
+    if (alpha <= 0) return;
+    const int tw = (w + SIZE_STEP - 1) / SIZE_STEP * SIZE_STEP;
+    const int th = (h + SIZE_STEP - 1) / SIZE_STEP * SIZE_STEP;
+    Blit(ShapeTexture(kind, tw, th, {color.r, color.g, color.b, alpha}, params), tw, th, box,
+         {1, 1, 1, 1}, sweep);
 }
 
 void SdlCanvas::FillRect(const DrawBox& box, Color color) {
     if (color.a <= 0) return;
+    // A backdrop over the whole canvas in the colour it already has all over (the clear's, a
+    // scene's background under a panel's) changes no pixel: a fill of the whole output saved.
+    const bool whole = box.rotation == 0 && color.a >= 1 && clips_.size() == 1 && Covers(box);
+    if (whole && plainCanvas_ == OpaqueBytes(color)) return;
+    plainCanvas_ = whole ? OpaqueBytes(color) : 0;
     if (box.rotation != 0) {
         DrawShape(ShapeKind::Rect, box, color, 1, ShapeParams{});
         return;
@@ -391,6 +445,7 @@ void SdlCanvas::DrawText(std::string_view utf8, const TextStyle& style, const Dr
     int maxWidth = static_cast<int>(box.size.x * box_.scale);
     const TextBlock* block = text_.Get(utf8, style.font, px, style.wrap ? maxWidth : 0);
     if (!block || block->lines.empty()) return;
+    plainCanvas_ = 0;
     float fit = style.shrinkToFit && block->width > maxWidth && maxWidth > 0
                     ? static_cast<float>(maxWidth) / block->width
                     : 1;

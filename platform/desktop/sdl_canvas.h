@@ -63,6 +63,8 @@ class SdlCanvas : public DrawTarget {
     void Blit(SDL_Texture* texture, int w, int h, const DrawBox& box, Color color, float sweep,
               float fillX = 1);
     void ApplyClip();
+    // Whether the box (unrotated) covers the whole canvas area.
+    bool Covers(const DrawBox& box) const;
 
     SDL_Renderer* renderer_;
     TextCache text_;
@@ -77,6 +79,8 @@ class SdlCanvas : public DrawTarget {
     };
     std::vector<PixelRect> clips_;
     std::uint64_t texturesCreated_ = 0;
+    // The canvas is all this opaque colour (as OpaqueBytes) and nothing else yet; 0: not known.
+    std::uint32_t plainCanvas_ = 0;
 };
 
 }  // namespace platform

@@ -18,6 +18,21 @@ const char* ButtonOf(Key key) {
     }
 }
 
+Vec2 ArrowStep(Key key) {
+    switch (key) {
+        case Key::Left:
+            return {-1, 0};
+        case Key::Right:
+            return {1, 0};
+        case Key::Up:
+            return {0, 1};
+        case Key::Down:
+            return {0, -1};
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 void InputSystem::QueueKeyDown(Key key) {
@@ -46,6 +61,7 @@ void InputSystem::BeginFrame() {
     buttonsDown_.clear();
     buttonsUp_.clear();
     keysDown_.clear();
+    navigationPresses_.clear();
     pointerDownThisFrame_ = false;
     pointerUpThisFrame_ = false;
     previousPointer_ = pointer_;
@@ -63,15 +79,20 @@ void InputSystem::BeginFrame() {
 
     for (const QueuedEvent& e : queue_) {
         switch (e.kind) {
-            case QueuedEvent::Kind::KeyDown:
-                if (!keysHeld_.count(e.key)) keysDown_.insert(e.key);
+            case QueuedEvent::Kind::KeyDown: {
+                // A key down while the key is held (a host's auto-repeat) is no new press.
+                const bool fresh = !keysHeld_.count(e.key);
+                if (fresh) keysDown_.insert(e.key);
                 keysHeld_.insert(e.key);
                 if (const char* b = ButtonOf(e.key)) buttonDown(b);
                 if (e.key == Key::Left) keyAxes_["Horizontal"] = -1;
                 if (e.key == Key::Right) keyAxes_["Horizontal"] = 1;
                 if (e.key == Key::Down) keyAxes_["Vertical"] = -1;
                 if (e.key == Key::Up) keyAxes_["Vertical"] = 1;
+                if (Vec2 step = ArrowStep(e.key); fresh && (step.x != 0 || step.y != 0))
+                    navigationPresses_.push_back(step);
                 break;
+            }
             case QueuedEvent::Kind::KeyUp:
                 keysHeld_.erase(e.key);
                 if (const char* b = ButtonOf(e.key)) buttonUp(b);
@@ -157,6 +178,10 @@ float Input::GetAxisRaw(std::string_view n) {
 bool Input::GetKeyDown(Key k) {
     auto* i = ReadInput();
     return i && i->GetKeyDown(k);
+}
+std::vector<Vec2> Input::NavigationPresses() {
+    auto* i = ReadInput();
+    return i ? i->NavigationPresses() : std::vector<Vec2>{};
 }
 bool Input::GetMouseButtonDown(int b) {
     auto* i = ReadInput();

@@ -51,6 +51,9 @@ class InputSystem {
     float GetAxisRaw(std::string_view name) const { return GetAxis(name); }
     bool GetKeyDown(Key key) const;
     bool GetKey(Key key) const;
+    // Every arrow pressed since the last frame, in order, as a unit step ({-1, 0} for Left, y
+    // up): a press released again before the frame still counts, where the axes see nothing.
+    const std::vector<Vec2>& NavigationPresses() const { return navigationPresses_; }
     bool GetMouseButtonDown(int button) const { return button == 0 && pointerDownThisFrame_; }
     bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && pointerUpThisFrame_; }
@@ -81,6 +84,7 @@ class InputSystem {
 
     std::set<std::string, std::less<>> buttonsHeld_, buttonsDown_, buttonsUp_;
     std::set<Key> keysHeld_, keysDown_;
+    std::vector<Vec2> navigationPresses_;
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, float, std::less<>> keyAxes_;
     Vec2 pointer_;
@@ -103,6 +107,7 @@ class Input {
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
     static bool GetKeyDown(Key key);
+    static std::vector<Vec2> NavigationPresses();
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static bool GetMouseButton(int button);

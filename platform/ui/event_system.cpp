@@ -23,6 +23,13 @@ std::vector<EventSystem*>& Existing() {
     return existing;
 }
 
+bool IsLive(const Engine& engine, const GameObject* object) {
+    if (!object->activeInHierarchy() || object->isDestroyed()) return false;
+    for (GameObject* o : engine.AllObjects())
+        if (o == object) return true;
+    return false;
+}
+
 }  // namespace
 
 EventSystem* EventSystem::current() {
@@ -55,7 +62,11 @@ void EventSystem::Update() {
     Vec2 axis{Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")};
     bool wasIdle = lastAxis_.x == 0 && lastAxis_.y == 0;
     lastAxis_ = axis;
-    if (wasIdle && (axis.x != 0 || axis.y != 0)) Navigate(axis);
+    // Every arrow press moves once, however short; an axis held otherwise (a game pad) moves
+    // once when it leaves the centre.
+    std::vector<Vec2> presses = Input::NavigationPresses();
+    for (Vec2 step : presses) Navigate(step);
+    if (presses.empty() && wasIdle && (axis.x != 0 || axis.y != 0)) Navigate(axis);
     if (!Input::GetButtonDown("Submit") || !selected_) return;
     // Submit presses what a tap would: a selection that a panel has since covered stays put.
     if (Engine* engine = Engine::Current(); engine && ui::CanBePressed(*engine, *selected_))
@@ -70,10 +81,14 @@ void EventSystem::Navigate(Vec2 direction) {
     for (GameObject* o : engine->AllObjects())
         if (ui::CanBePressed(*engine, *o)) candidates.push_back(o);
     if (candidates.empty()) return;
-    if (!selected_ || !ui::CanBePressed(*engine, *selected_)) {
+    // A selection that cannot be pressed just now (a tile in its solved flash, a button under a
+    // panel) is still the place the player sees: the arrows go on from there, and where nothing
+    // lies that way, to the first control that can be pressed.
+    if (!selected_ || !IsLive(*engine, selected_)) {
         selected_ = candidates.front();
         return;
     }
+    const bool pressable = ui::CanBePressed(*engine, *selected_);
     Vec3 from = selected_->position();
     float len = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     Vec2 d{direction.x / len, direction.y / len};
@@ -92,7 +107,10 @@ void EventSystem::Navigate(Vec2 direction) {
             best = o;
         }
     }
-    if (best) selected_ = best;
+    if (best)
+        selected_ = best;
+    else if (!pressable)
+        selected_ = candidates.front();
 }
 
 namespace ui {

@@ -79,9 +79,13 @@ std::optional<Color> UniformColor(const Picture& p) {
 
 class Painter {
   public:
-    Painter(DrawTarget& target, const PaintStyle& style) : target_(target), style_(style) {
+    Painter(const Engine& engine, DrawTarget& target, const PaintStyle& style)
+        : target_(target), style_(style) {
+        // The ring shows what Enter presses: nothing while the selection cannot be pressed.
         if (EventSystem* es = EventSystem::current(); es && style.showFocus)
-            focused_ = es->currentSelectedGameObject();
+            if (GameObject* selected = es->currentSelectedGameObject();
+                selected && ui::CanBePressed(engine, *selected))
+                focused_ = selected;
     }
 
     void Paint(const GameObject& o, const Similarity& parent) {
@@ -188,7 +192,7 @@ const std::string& LabelDisplayText(const Label& label) {
 
 void PaintUi(const Engine& engine, DrawTarget& target, const PaintStyle& style) {
     target.Clear(style.clear, style.letterbox);
-    Painter painter(target, style);
+    Painter painter(engine, target, style);
     for (GameObject* root : engine.Roots()) painter.Paint(*root, {});
 }
 

@@ -200,6 +200,35 @@ TEST_F(WindowRoundTest, AFingerOnATileSelectsItLikeAClick) {
     EXPECT_EQ(Controller()->letterCurrent, tile);
 }
 
+// The first finger is the pointer: a second one that lands, moves and lifts while the first is
+// down neither moves nor releases it, and the first finger's lift is the tap.
+TEST_F(WindowRoundTest, ASecondFingerNeitherMovesNorReleasesThePointer) {
+    OpenEnglishRound();
+    std::vector<GameObject*> tiles = Tiles();
+    GameObject* tile = tiles.at(0);
+    GameObject* other = tiles.at(2);
+    int w = 0, h = 0;
+    window->WindowSize(&w, &h);
+    auto finger = [&](Uint32 type, SDL_FingerID id, GameObject* over) {
+        SDL_Point p = WindowPoint({over->position().x, over->position().y});
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = static_cast<float>(p.x) / w;
+        e.tfinger.y = static_cast<float>(p.y) / h;
+        SDL_PushEvent(&e);
+        window->Frame();
+    };
+    finger(SDL_FINGERDOWN, 1, tile);
+    finger(SDL_FINGERDOWN, 2, other);
+    finger(SDL_FINGERMOTION, 2, other);
+    finger(SDL_FINGERUP, 2, other);
+    EXPECT_EQ(Controller()->letterCurrent, nullptr);  // no tap yet, and none on the other tile
+    EXPECT_TRUE(window->engine().input().GetMouseButton(0));
+    finger(SDL_FINGERUP, 1, tile);
+    EXPECT_EQ(Controller()->letterCurrent, tile);
+}
+
 TEST_F(WindowRoundTest, EscapeOverASimulatedAdClosesItAndDoesNotPauseTheRound) {
     ASSERT_EQ(ConfigureAdSimulation("viewer=stay"), "");
     OpenEnglishRound();
@@ -296,6 +325,146 @@ TEST_F(DesktopTest, MinimisedTheGameWaitsAndGoesOnWhereItWasWhenRestored) {
     EXPECT_FALSE(window->minimised());
     EXPECT_EQ(window->engine().frameCount(), frames + 1);
     EXPECT_NEAR(window->engine().unscaledTime() - gameTime, 1.0 / 60, 1e-6);
+}
+
+// SDL reports the pointer in window units; on a high-density screen the output has more pixels
+// than the window has units, and the picture is laid out on the pixels.
+TEST(PointerMappingTest, WindowUnitsGoThroughTheOutputsPixelsToTheCanvas) {
+    struct Case {
+        const char* name;
+        platform::Vec2 point;
+        int windowWidth, windowHeight, outputWidth, outputHeight;
+        platform::Vec2 canvas;
+    };
+    const Case cases[] = {
+        {"1x, centre", {270, 480}, 540, 960, 540, 960, {0, 0}},
+        {"1x, top left", {0, 0}, 540, 960, 540, 960, {-540, 960}},
+        {"2x, centre", {270, 480}, 540, 960, 1080, 1920, {0, 0}},
+        {"2x, a quarter in", {135, 240}, 540, 960, 1080, 1920, {-270, 480}},
+        {"2x, bars at the sides", {450, 350}, 900, 700, 1800, 1400, {0, 0}},
+        {"2x, bottom right of the canvas", {646.75f, 700}, 900, 700, 1800, 1400, {540, -960}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Vec2 at = platform::PointerToCanvas(c.point, c.windowWidth, c.windowHeight,
+                                                      c.outputWidth, c.outputHeight);
+        EXPECT_NEAR(at.x, c.canvas.x, 1.5f);
+        EXPECT_NEAR(at.y, c.canvas.y, 1.5f);
+    }
+}
+
+// A held key repeats; only its first press counts: a held Escape on the start menu is one back
+// press, not the two that close the game.
+TEST_F(DesktopTest, AHeldEscapeIsOneBackPress) {
+    Open();
+    Velunor::GameFlowPlayer flow(window->host(), false);
+    ASSERT_TRUE(flow.StartApp() && flow.ChooseLanguage()) << flow.error();
+    window->host().RunFrames(30);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    window->Frame();
+    e.key.repeat = 1;
+    for (int i = 0; i < 20; ++i) {
+        SDL_PushEvent(&e);
+        window->Frame();
+    }
+    EXPECT_FALSE(window->engine().quitRequested());
+    e.type = SDL_KEYUP;
+    e.key.repeat = 0;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    window->Frame();
+    EXPECT_FALSE(window->engine().quitRequested());
+}
+
+// The picture follows the output's real size even when no event tells of the change (fullscreen
+// without a window manager): the next frame is laid out on the new size.
+TEST_F(DesktopTest, ThePictureFollowsASizeChangeNoEventToldOf) {
+    Open();
+    RegisterAllScenes(window->engine());
+    ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
+    window->host().RunFrames(5);
+    for (SDL_Point size : {SDL_Point{900, 700}, SDL_Point{400, 1000}, SDL_Point{540, 960}}) {
+        SDL_SetWindowSize(window->window(), size.x, size.y);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the events are lost
+        window->Frame();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(SDL_GetRenderer(window->window()), &w, &h);
+        ASSERT_EQ(w, size.x);
+        platform::Letterbox fitted = platform::Letterbox::Fit(w, h);
+        EXPECT_FLOAT_EQ(window->canvas().letterbox().scale, fitted.scale);
+        EXPECT_FLOAT_EQ(window->canvas().letterbox().left, fitted.left);
+        EXPECT_FLOAT_EQ(window->canvas().letterbox().top, fitted.top);
+    }
+}
+
+// A screen that does not change is drawn once: a settled menu costs no drawing until something
+// on it changes (a key moves the focus ring) or the window asks for its picture again.
+TEST_F(DesktopTest, AnUnchangedScreenIsNotDrawnAgain) {
+    Open();
+    Velunor::GameFlowPlayer flow(window->host(), false);
+    ASSERT_TRUE(flow.StartApp() && flow.ChooseLanguage()) << flow.error();
+    window->host().RunFrames(60);
+    std::uint64_t drawn = window->framesDrawn();
+    window->host().RunFrames(60);
+    EXPECT_EQ(window->framesDrawn(), drawn);
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_DOWN;
+    SDL_PushEvent(&e);
+    window->Frame();
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    window->Frame();
+    EXPECT_GT(window->framesDrawn(), drawn);
+
+    window->host().RunFrames(30);
+    drawn = window->framesDrawn();
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    window->Frame();
+    EXPECT_EQ(window->framesDrawn(), drawn + 1);
+}
+
+// A window hidden without an event reaching the game (a desktop without a window manager) still
+// holds the game, its clock included, until it is shown again.
+TEST_F(DesktopTest, AHiddenWindowHoldsTheGameUntilItIsShown) {
+    Open();
+    RegisterAllScenes(window->engine());
+    ASSERT_TRUE(window->engine().LoadSceneNow(LOADING_SCENE));
+    window->host().RunFrames(10);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    SDL_HideWindow(window->window());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_TimerID show = SDL_AddTimer(
+        200,
+        [](Uint32, void*) -> Uint32 {
+            SDL_Event r{};
+            r.type = SDL_WINDOWEVENT;
+            r.window.event = SDL_WINDOWEVENT_SHOWN;
+            SDL_PushEvent(&r);
+            return 0;
+        },
+        nullptr);
+    const double gameTime = window->engine().unscaledTime();
+    const Uint64 start = SDL_GetTicks64();
+    window->Frame();
+    SDL_RemoveTimer(show);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    SDL_ShowWindow(window->window());
+    EXPECT_GE(SDL_GetTicks64() - start, 150u);
+    EXPECT_NEAR(window->engine().unscaledTime() - gameTime, 1.0 / 60, 1e-6);
+    window->Frame();  // shown: the game goes on at once
+    EXPECT_FALSE(window->minimised());
 }
 
 TEST_F(DesktopTest, WithoutASoundDeviceTheGameStartsMutedAfterOneLogLine) {

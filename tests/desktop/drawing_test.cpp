@@ -142,6 +142,28 @@ TEST_F(DesktopTest, TheStylesLineBoxesAreThoseOfTheFontsDrawn) {
               2u);
 }
 
+// One text at one size breaks into as many lines as its width allows: a cached block is that
+// of its own width, never one made for another.
+TEST_F(DesktopTest, TheTextCacheKeepsEachWrapWidthApart) {
+    Open();
+    platform::TextCache& cache = window->canvas().text();
+    const std::string text = "a line of several short words";
+    struct Case {
+        int maxWidth;
+        bool oneLine;
+    };
+    for (const Case& c :
+         {Case{0, true}, Case{120, false}, Case{4000, true}, Case{120, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.maxWidth);
+        const platform::TextBlock* block = cache.Get(text, platform::FontRole::Ui, 30, c.maxWidth);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->lines.size() == 1, c.oneLine) << block->lines.size() << " lines";
+        if (c.maxWidth > 0 && !c.oneLine) {
+            EXPECT_LE(block->width, c.maxWidth);
+        }
+    }
+}
+
 TEST_F(DesktopTest, LongKhmerTextBreaksBetweenWordsNotInsideThem) {
     // "The app context reads the tables" style line: three words, breaks only between them.
     const std::string text =

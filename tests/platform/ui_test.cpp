@@ -115,6 +115,46 @@ TEST_F(UiTest, GridLaysOutInOrderAndOnlyWhenChildrenChange) {
     EXPECT_EQ(cells[1]->transform().localPosition.x, -100);
 }
 
+// A key pressed and released between two frames (a quick tap, a frame that came late) still
+// counts, once per press: arrows move the selection and Enter presses it.
+TEST_F(UiTest, QuickKeyTapsWithinOneFrameEachCountOnce) {
+    HeadlessHost host;
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    int clicks[3] = {};
+    GameObject* buttons[3] = {MakeButton("A", {-300, 0, 0}, &clicks[0]),
+                              MakeButton("B", {0, 0, 0}, &clicks[1]),
+                              MakeButton("C", {300, 0, 0}, &clicks[2])};
+    host.RunFrames(1);
+    EventSystem* events = EventSystem::current();
+    events->SetSelectedGameObject(buttons[0]);
+    InputSystem& input = host.engine().input();
+    auto tap = [&](Key key) {
+        input.QueueKeyDown(key);
+        input.QueueKeyUp(key);
+    };
+    tap(Key::Right);
+    host.RunFrames(1);
+    EXPECT_EQ(events->currentSelectedGameObject(), buttons[1]);
+    tap(Key::Right);
+    tap(Key::Left);
+    tap(Key::Right);
+    host.RunFrames(1);
+    EXPECT_EQ(events->currentSelectedGameObject(), buttons[2]);
+    tap(Key::Return);
+    host.RunFrames(1);
+    EXPECT_EQ(clicks[2], 1);
+    // Held down, an arrow moves once; a repeated key-down while held is no new press.
+    input.QueueKeyDown(Key::Left);
+    host.RunFrames(1);
+    input.QueueKeyDown(Key::Left);
+    host.RunFrames(5);
+    EXPECT_EQ(events->currentSelectedGameObject(), buttons[1]);
+    input.QueueKeyUp(Key::Left);
+    host.RunFrames(1);
+    EXPECT_EQ(events->currentSelectedGameObject(), buttons[1]);
+    EXPECT_EQ(clicks[0] + clicks[1], 0);
+}
+
 TEST_F(UiTest, SubmitClicksTheSelectionAndArrowsMoveIt) {
     HeadlessHost host;
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();

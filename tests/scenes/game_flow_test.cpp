@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,12 @@
 
 #include "../round/round_fixture.h"
 #include "platform/services/admob_sdk.h"
+#include "platform/store/player_prefs.h"
 #include "platform/ui/event_system.h"
 #include "scenes/menu_scenes.h"
 #include "screens/level_map.h"
 #include "screens/menu_test_support.h"
+#include "screens/sound.h"
 
 using namespace platform;
 using menu_tests::ActiveScene;
@@ -203,6 +206,55 @@ TEST_F(GameFlowTest, RestartingTheAppAsksForTheLanguageAgainAndKeepsTheProgress)
     ASSERT_TRUE(flow->OpenUnlockedStage()) << flow->error();
     EXPECT_EQ(GameSystem::instance->currentLevel, 2);
     EXPECT_EQ(Sorted(RoundWords()), Sorted(KHMER_LEVEL_2));
+}
+
+// Sound and music switched off stay off at the next start of the app, from its first frame: the
+// language panel's click, the menus and the round make no sound at any volume above zero.
+TEST_F(GameFlowTest, MutedMeansSilentOnEveryScreenFromTheFirstFrame) {
+    for (bool khmer : {true, false}) {
+        SCOPED_TRACE(khmer ? "Khmer" : "English");
+        StartApp(khmer);
+        ASSERT_TRUE(flow->ChooseLanguage()) << flow->error();
+        for (const char* toggle : {"SoundToggle", "MusicToggle"}) {
+            GameObject* button = GameObject::Find(toggle);
+            ASSERT_NE(button, nullptr);
+            if (button->GetComponent<Velunor::Types::VLNToggleSound>()->currentState != 0) {
+                ASSERT_TRUE(host->Tap(button));  // on (the first time round): off
+            }
+        }
+        host->RunFrames(2);
+        ASSERT_EQ(PlayerPrefs::GetFloat("SoundVolume", 1), 0);
+        ASSERT_EQ(PlayerPrefs::GetFloat("MusicVolume", 1), 0);
+
+        OpenRound(khmer);
+        PlayRound();
+        int heard = 0;
+        for (const SoundEvent& e : host->Sounds()) {
+            if (e.kind == SoundEvent::Kind::Stop) continue;
+            ++heard;
+            EXPECT_EQ(e.volume, 0) << e.clip << " on " << e.source;
+        }
+        EXPECT_GT(heard, 5);  // the clicks, the tune and the round's sounds were all asked for
+    }
+}
+
+// The bot's pace holds in the menus as in the round: the language is tapped only after the
+// thinking time has passed on the panel.
+TEST_F(GameFlowTest, TheBotsThinkingTimePacesItsMenuTaps) {
+    for (float think : {0.0f, 0.75f}) {
+        SCOPED_TRACE(think);
+        StartApp(false);
+        flow->SetThinkSeconds(think);
+        ASSERT_TRUE(host->RunUntil([] { return Shown("LanguagePanel"); }, 10));
+        const double shown = host->engine().unscaledTime();
+        ASSERT_TRUE(flow->ChooseLanguage()) << flow->error();
+        std::optional<double> click;
+        for (const SoundEvent& e : host->Sounds())
+            if (e.kind == SoundEvent::Kind::OneShot && e.clip == "Click" && !click) click = e.time;
+        ASSERT_TRUE(click.has_value());
+        EXPECT_GE(*click - shown, think);
+        EXPECT_LT(*click - shown, think + 0.25);
+    }
 }
 
 TEST_F(GameFlowTest, BotSwipesTheLevelMapToTheUnlockedLevel) {
