@@ -23,6 +23,39 @@ const platform::Image* PictureOf(const KRO_LeaderboardItem& item) {
 
 }  // namespace
 
+std::string LeaderboardField(const std::string& text) {
+    // A name may hold anything the server lets through; one row must stay one line of four
+    // fields, so the characters that would break it are written as escapes.
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    static const char* hex = "0123456789abcdef";
+                    out += "\\x";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
 int RunLeaderboardView(const LeaderboardViewOptions& options) {
     platform::HeadlessHost host;
     Velunor::GameFlowPlayer flow(host, options.khmer);
@@ -71,9 +104,10 @@ int RunLeaderboardView(const LeaderboardViewOptions& options) {
             picture =
                 std::to_string(image->sprite->width) + "x" + std::to_string(image->sprite->height);
         firstRow = false;
-        std::fprintf(options.out, "%s\t%s\t%s\t%s\n", LabelText(item->txtRank).c_str(),
-                     LabelText(item->txtName).c_str(), LabelText(item->txtNumMedal).c_str(),
-                     picture.c_str());
+        std::fprintf(options.out, "%s\t%s\t%s\t%s\n",
+                     LeaderboardField(LabelText(item->txtRank)).c_str(),
+                     LeaderboardField(LabelText(item->txtName)).c_str(),
+                     LeaderboardField(LabelText(item->txtNumMedal)).c_str(), picture.c_str());
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 // shown, medal text and the picture ("WxH" of the picture a loader set, or "none").
 
 #include <cstdio>
+#include <string>
 
 struct LeaderboardViewOptions {
     bool khmer = true;
@@ -11,6 +12,10 @@ struct LeaderboardViewOptions {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
 };
+
+// A field of a printed row: backslash, tab, line breaks and other control characters written as
+// \\, \t, \n, \r and \xHH, so that a row is always one line of four fields.
+std::string LeaderboardField(const std::string& text);
 
 // 0 with the rows printed; 1 when no list came; 3 when the menu did not come.
 int RunLeaderboardView(const LeaderboardViewOptions& options);

@@ -81,6 +81,20 @@ void BM_PlayerListParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerListParse)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A hostile list of N empty objects: each would be a nameless row. With the row cap the
+// client reads only the first rows and never the rest of the reply.
+void BM_EmptyObjectList(benchmark::State& state) {
+    platform::Debug::SetEcho(false);
+    platform::Debug::SetCapacity(1000);
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    std::string reply = "[";
+    for (std::size_t i = 0; i < n; ++i) reply += i ? ",{}" : "{}";
+    reply += "]";
+    for (auto _ : state) benchmark::DoNotOptimize(DUXServerParsingService::ParsePlayers(reply));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
+}
+BENCHMARK(BM_EmptyObjectList)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 platform::Picture Opaque(int side) {
     platform::Picture p;
     p.width = p.height = side;
