@@ -1,11 +1,15 @@
 #include "app/leaderboard_view.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "bot/round_player.h"
+#include "core/game_system.h"
+#include "online/facebook_service.h"
 #include "online/leaderboard.h"
+#include "online/player_sync.h"
 #include "platform/engine/game_object.h"
 #include "platform/headless/headless_host.h"
 #include "platform/image/picture.h"
@@ -63,6 +67,28 @@ int RunLeaderboardView(const LeaderboardViewOptions& options) {
         std::fprintf(options.err, "leaderboard: %s\n", flow.error().c_str());
         return 3;
     }
+    const auto frame = std::chrono::duration<float>(host.frameSeconds());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<float>(options.maxSeconds);
+    auto runUntil = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            host.RunFrames(1);
+            std::this_thread::sleep_for(frame);
+        }
+        return done();
+    };
+    DUXFacebookService* social = GameSystem::Instance()->facebookService.get();
+    if (options.name) {
+        if (!flow.LogIn(*options.name)) {
+            std::fprintf(options.err, "leaderboard: %s\n", flow.error().c_str());
+            return 3;
+        }
+        // The board should list the player: its login and progress go to the server first.
+        auto* sync =
+            GameSystem::Instance()->parsingService->gameObject()->GetComponent<PlayerSync>();
+        if (sync && !runUntil([&] { return sync->Settled(); }))
+            std::fprintf(options.err, "leaderboard: the game server has not taken the player\n");
+    }
     if (!host.Tap("LeaderboardButton")) {
         std::fprintf(options.err, "leaderboard: the start menu has no leaderboard button to tap\n");
         return 3;
@@ -75,14 +101,10 @@ int RunLeaderboardView(const LeaderboardViewOptions& options) {
     }
 
     // Replies take real time: frames run at about the host's rate until everything is in.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<float>(options.maxSeconds);
-    const auto frame = std::chrono::duration<float>(host.frameSeconds());
-    while (!(board->filled() && !board->PicturesLoading()) &&
-           std::chrono::steady_clock::now() < deadline) {
-        host.RunFrames(1);
-        std::this_thread::sleep_for(frame);
-    }
+    const bool loggedIn = options.name && social && social->IsUserLogin();
+    runUntil([&] {
+        return board->filled() && !board->PicturesLoading() && (!loggedIn || board->myRank());
+    });
     if (!board->listArrived()) {
         std::fprintf(options.err, "leaderboard: no player list came from the game server\n");
         return 1;
@@ -109,5 +131,9 @@ int RunLeaderboardView(const LeaderboardViewOptions& options) {
                      LeaderboardField(LabelText(item->txtName)).c_str(),
                      LeaderboardField(LabelText(item->txtNumMedal)).c_str(), picture.c_str());
     }
+    if (loggedIn)
+        std::fprintf(options.out, "you\t%s\t%s\n",
+                     board->myRank() ? ("#" + std::to_string(board->myRank())).c_str() : "none",
+                     LeaderboardField(social->UserName()).c_str());
     return 0;
 }

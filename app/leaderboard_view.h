@@ -1,14 +1,19 @@
 #pragma once
 // `velunor --headless --leaderboard`: opens the start menu's leaderboard, waits for the player
 // list and the row pictures, and prints one tab-separated line per row: rank text, name as
-// shown, medal text and the picture ("WxH" of the picture a loader set, or "none").
+// shown, medal text and the picture ("WxH" of the picture a loader set, or "none"). With a name
+// it logs in first and ends with "you", the player's rank ("#3") and its name.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 struct LeaderboardViewOptions {
     bool khmer = true;
     float maxSeconds = 30;  // real time allowed for the list and the pictures
+    // Set: log in with this name first, wait until the game server holds the player's
+    // progress, and end with the line "you", the player's own rank, its name.
+    std::optional<std::string> name;
     std::FILE* out = stdout;
     std::FILE* err = stderr;
 };

@@ -33,18 +33,18 @@ DUXServerParsingService::DUXServerParsingService()
 
 std::shared_ptr<platform::HttpRequest> DUXServerParsingService::POST(
     const std::string& url, const std::optional<platform::HttpForm>& fields,
-    ReplyCallback onComplete) {
+    ReplyCallback onComplete, bool logReply) {
     if (!platform::Network::IsReachable()) {
         if (onComplete) onComplete(std::nullopt, 0);
         return nullptr;
     }
     auto request = fields ? platform::Http::Post(url, *fields) : platform::Http::Get(url);
-    StartRoutine(WaitForRequest(request, std::move(onComplete)));
+    StartRoutine(WaitForRequest(request, std::move(onComplete), logReply));
     return request;
 }
 
 platform::Routine DUXServerParsingService::WaitForRequest(
-    std::shared_ptr<platform::HttpRequest> request, ReplyCallback onComplete) {
+    std::shared_ptr<platform::HttpRequest> request, ReplyCallback onComplete, bool logReply) {
     if (!platform::Network::IsReachable()) {
         if (onComplete) onComplete(std::nullopt, 0);
         co_return;
@@ -52,7 +52,9 @@ platform::Routine DUXServerParsingService::WaitForRequest(
     co_await platform::WaitFor(request);
     if (!request->hasError()) {
         // A reply may be megabytes long: the log gets its start and its size.
-        Debug::Log("results respone  : " + Excerpt(request->text()));
+        Debug::Log("results respone  : " +
+                   (logReply ? Excerpt(request->text())
+                             : "(" + std::to_string(request->text().size()) + " bytes)"));
         if (onComplete) onComplete(request->text(), request->responseCode());
     } else {
         Debug::Log(Excerpt(request->error()));
@@ -91,7 +93,7 @@ void DUXServerParsingService::GetPlayerData(const std::string& player_id, const 
         return;
     }
     Login(player_id, name, {},
-          [onComplete = std::move(onComplete)](std::optional<LoginReply> reply) {
+          [onComplete = std::move(onComplete)](std::optional<LoginReply> reply, long) {
               onComplete(reply ? std::optional<std::string>(reply->data) : std::nullopt);
           });
 }
@@ -100,20 +102,22 @@ void DUXServerParsingService::Login(const std::string& player_id, const std::str
                                     const std::string& secret, LoginCallback onComplete) {
     platform::HttpForm fields{{"social_id", player_id}, {"name", name}, {"method", "login"}};
     if (!secret.empty()) fields.emplace_back("secret", secret);
-    POST(URL_GET_USERS, fields,
-         [onComplete = std::move(onComplete)](std::optional<std::string> reply, long status) {
-             if (!onComplete) return;
-             if (!reply || reply->empty()) {
-                 Debug::Log("Result: " + Excerpt(reply.value_or("")));
-                 onComplete(std::nullopt);
-                 return;
-             }
-             onComplete(ReadLoginReply(*reply, status));
-         });
+    POST(
+        URL_GET_USERS, fields,
+        [onComplete = std::move(onComplete)](std::optional<std::string> reply, long status) {
+            if (!onComplete) return;
+            if (!reply || reply->empty()) {
+                Debug::Log("Result: " + Excerpt(reply.value_or("")));
+                onComplete(std::nullopt, status);
+                return;
+            }
+            onComplete(ReadLoginReply(*reply), status);
+        },
+        false);
 }
 
 std::optional<DUXServerParsingService::LoginReply> DUXServerParsingService::ReadLoginReply(
-    const std::string& reply, long status) {
+    const std::string& reply) {
     auto json = server_replies::ParseBounded(reply);
     if (!json) {
         Debug::Log("login reply is not JSON, or nests too deep");
@@ -121,7 +125,6 @@ std::optional<DUXServerParsingService::LoginReply> DUXServerParsingService::Read
     }
     Debug::Log("code: " + Excerpt(ScalarText(Member(*json, "code")).value_or("")));
     LoginReply result;
-    result.status = status;
     const Json* outer = Member(*json, "data");
     const Json* inner = outer ? Member(*outer, "data") : nullptr;
     if (inner && inner->is_structured()) {

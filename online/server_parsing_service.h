@@ -59,14 +59,14 @@ class DUXServerParsingService : public platform::Component {
     void GetAllPlayers(PlayersCallback onComplete);
 
     // What a login reply tells a player who holds an identity of its own: the stored record
-    // text (empty for a new player), the secret the server made for a new player (empty when
-    // it sent none) and the HTTP status.
+    // text (empty for a new player) and the secret the server made for a new player (empty
+    // when it sent none).
     struct LoginReply {
         std::string data;
         std::string secret;
-        long status = 0;
     };
-    using LoginCallback = std::function<void(std::optional<LoginReply>)>;
+    // The reply (none on failure) and the HTTP status (0 when nothing came).
+    using LoginCallback = std::function<void(std::optional<LoginReply>, long)>;
     // GetPlayerData and PushPlayerData with the player's secret as form field "secret" (left
     // out when empty); the status says a refusal (403) from a failure of the network.
     void Login(const std::string& player_id, const std::string& name, const std::string& secret,
@@ -78,14 +78,16 @@ class DUXServerParsingService : public platform::Component {
     // that is not a JSON array (GetAllPlayers' reply handler, also measured on its own).
     static std::optional<std::vector<KRO_Player>> ParsePlayers(const std::string& reply,
                                                                std::size_t maxRows);
-    static std::optional<LoginReply> ReadLoginReply(const std::string& reply, long status);
+    static std::optional<LoginReply> ReadLoginReply(const std::string& reply);
     static std::optional<KRO_Player> ReadRankReply(const std::string& reply);
 
   private:
     // A GET when `fields` is absent. Returns the request, or none when nothing was sent.
+    // `logReply` false keeps the reply's text out of the log (a login reply may carry the
+    // player's secret).
     std::shared_ptr<platform::HttpRequest> POST(const std::string& url,
                                                 const std::optional<platform::HttpForm>& fields,
-                                                ReplyCallback onComplete);
+                                                ReplyCallback onComplete, bool logReply = true);
     platform::Routine WaitForRequest(std::shared_ptr<platform::HttpRequest> request,
-                                     ReplyCallback onComplete);
+                                     ReplyCallback onComplete, bool logReply);
 };
