@@ -289,3 +289,44 @@ TEST_F(IdentityTest, ARefusedAccountIsReportedOnceAndNotPressed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The service side of the login: the handlers of one attempt run once, a cancel runs the fail
+// handlers, and a player logged in already is let in without being asked.
+TEST(DeviceLogin, HandlersRunOncePerAttemptAndALoggedInPlayerIsNotAskedAgain) {
+    testing_support::TempDataFolder folder;
+    PlayerPrefs::Reload();
+    DUXFacebookService service;
+    std::optional<std::string> answer;
+    int asked = 0, completed = 0, failed = 0;
+    service.askName = [&](DUXFacebookService::NameAnswer reply) {
+        ++asked;
+        reply(answer);
+    };
+    auto attempt = [&] {
+        service.LoginCompletedCallBack.push_back([&] { ++completed; });
+        service.LoginFailCallBack.push_back([&] { ++failed; });
+        service.PerformLogin();
+    };
+    attempt();  // cancelled
+    answer = " \t ";
+    attempt();  // a name the server would refuse
+    EXPECT_EQ(failed, 2);
+    EXPECT_FALSE(service.IsUserLogin());
+    answer = "Dara";
+    attempt();
+    attempt();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(completed, 2);
+    EXPECT_EQ(failed, 2);
+    EXPECT_TRUE(service.LoginCompletedCallBack.empty());
+    EXPECT_TRUE(service.LoginFailCallBack.empty());
+    EXPECT_EQ(service.UserName(), "Dara");
+    // A tampered preference is no account.
+    PlayerPrefs::SetString(DUXFacebookService::PREF_USER_ID, "../../etc");
+    EXPECT_FALSE(service.IsUserLogin());
+    EXPECT_EQ(service.UserId(), "");
+}
+
+}  // namespace
