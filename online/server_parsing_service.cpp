@@ -193,12 +193,18 @@ void DUXServerParsingService::GetAllPlayers(PlayersCallback onComplete) {
 
 std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(
     const std::string& reply, std::size_t maxRows) {
+    // The streaming reader leaves a few shapes to the tree.
+    auto readList = [maxRows](const std::string& text) {
+        PlayerListRead read = server_replies::ReadPlayersStreaming(text, maxRows);
+        if (read.outcome == PlayerListRead::Outcome::Declined)
+            read = server_replies::ReadPlayersTree(text, maxRows);
+        return read;
+    };
+    PlayerListRead read = readList(reply);
     // One ill-formed name must not lose the other rows: its bytes are marked, its row skipped.
-    const std::optional<std::string> marked = server_replies::MarkIllFormedUtf8(reply);
-    const std::string& text = marked ? *marked : reply;
-    PlayerListRead read = server_replies::ReadPlayersStreaming(text, maxRows);
-    if (read.outcome == PlayerListRead::Outcome::Declined)
-        read = server_replies::ReadPlayersTree(text, maxRows);
+    // Only a reply that needs it is looked at byte by byte: the readers stop at the row cap.
+    if (read.illFormedUtf8)
+        if (auto marked = server_replies::MarkIllFormedUtf8(reply)) read = readList(*marked);
     switch (read.outcome) {
         case PlayerListRead::Outcome::List:
             break;

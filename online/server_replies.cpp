@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 using Json = nlohmann::json;
 
@@ -35,6 +36,10 @@ std::size_t SequenceLength(const std::string& s, std::size_t at) {
         return ok1 && tail(at + 2) && tail(at + 3) ? 4 : 0;
     }
     return 0;
+}
+
+bool IsUtf8Error(const nlohmann::detail::exception& error) {
+    return std::string_view(error.what()).find("ill-formed UTF-8") != std::string_view::npos;
 }
 
 bool HoldsMark(const std::optional<std::string>& text) {
@@ -86,6 +91,10 @@ class StreamingReader {
     bool start_object(std::size_t) { return Open(true); }
     bool end_array() { return Close(); }
     bool end_object() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        illFormedUtf8_ = IsUtf8Error(error);
+        return false;
+    }
     bool key(Json::string_t& key) {
         if (depth_ == 2 && inPlayer_)
             slot_ = key == "social_id" ? &id_
@@ -93,9 +102,6 @@ class StreamingReader {
                     : key == "data"    ? &data_
                                        : nullptr;
         return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
     }
 
   private:
@@ -150,6 +156,7 @@ class StreamingReader {
     // Why the reader stopped early: the cap, or a rule; none when the reply ended or broke.
     bool capped_ = false;
     bool notArray_ = false;
+    bool illFormedUtf8_ = false;
     std::optional<PlayerListRead::Outcome> stoppedAs_;
 
   private:
@@ -192,12 +199,14 @@ class BoundedTreeBuilder {
         return dom_.end_array();
     }
     bool key(Json::string_t& key) { return dom_.key(key); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        illFormedUtf8 = IsUtf8Error(error);
         return false;
     }
 
     bool capped = false;
     bool tooDeep = false;
+    bool illFormedUtf8 = false;
 
   private:
     bool Element() {
@@ -274,6 +283,8 @@ PlayerListRead ReadPlayersStreaming(const std::string& reply, std::size_t maxRow
         read.players.clear();
         read.skipped = 0;
         read.capped = false;
+        read.illFormedUtf8 =
+            read.outcome == PlayerListRead::Outcome::NotAList && reader.illFormedUtf8_;
     }
     return read;
 }
@@ -287,7 +298,10 @@ PlayerListRead ReadPlayersTree(const std::string& reply, std::size_t maxRows) {
         read.outcome = PlayerListRead::Outcome::TooDeep;
         return read;
     }
-    if ((!parsed && !builder.capped) || !root.is_array()) return read;
+    if ((!parsed && !builder.capped) || !root.is_array()) {
+        read.illFormedUtf8 = builder.illFormedUtf8;
+        return read;
+    }
     read.outcome = PlayerListRead::Outcome::List;
     read.capped = builder.capped;
     read.players.reserve(root.size());
@@ -325,11 +339,16 @@ const Json* Member(const Json& object, const char* key) {
 }
 
 std::string Excerpt(const std::string& text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
-    std::size_t cut = bytes;
+    std::size_t cut = std::min(bytes, text.size());
     // Back to the start of a character: never half a Khmer letter in the log.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "… (" + std::to_string(text.size()) + " bytes)";
+    if (cut < text.size())
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::string out = text.substr(0, cut);
+    // One reply, one line: a raw line break from the server would start a line of its own.
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (cut < text.size()) out += "… (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 }  // namespace server_replies

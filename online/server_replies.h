@@ -36,6 +36,8 @@ struct PlayerListRead {
     std::vector<KRO_Player> players;
     std::size_t skipped = 0;  // elements read that gave no player
     bool capped = false;      // the reply had more elements than were read
+    // NotAList because the JSON reader met an ill-formed UTF-8 byte (MarkIllFormedUtf8 helps).
+    bool illFormedUtf8 = false;
 };
 
 namespace server_replies {
