@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "ads/ad_setup.h"
@@ -16,7 +18,10 @@
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
+#include "online/facebook_service.h"
 #include "online/online_settings.h"
+#include "online/player_sync.h"
+#include "online/server_parsing_service.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
@@ -126,6 +131,32 @@ int PlayOneStage(const AutoplayOptions& options, std::FILE* out) {
     return outcome.victory ? EXIT_DONE : EXIT_GAME_OVER;
 }
 
+// Real seconds the bot gives the game server to take the last stage's progress.
+constexpr float SERVER_SECONDS = 10;
+
+// Runs frames at about the host's rate until the player's progress is on the server (or there
+// is nothing to send), and says how it ended.
+void WaitForGameServer(platform::HeadlessHost& host, float maxSeconds, std::FILE* out) {
+    GameSystem* context = GameSystem::Instance();
+    auto* sync = context->parsingService
+                     ? context->parsingService->gameObject()->GetComponent<PlayerSync>()
+                     : nullptr;
+    if (!sync) return;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<float>(maxSeconds);
+    while (!sync->Settled() && std::chrono::steady_clock::now() < deadline) {
+        host.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::duration<float>(host.frameSeconds()));
+    }
+    if (sync->stage() == PlayerSync::Stage::Refused)
+        std::fprintf(out, "the game server refused this player\n");
+    else if (sync->Settled())
+        std::fprintf(out, "progress on the game server: %s\n", sync->serverRecord().c_str());
+    else
+        std::fprintf(out, "the game server did not take the progress within %d s\n",
+                     static_cast<int>(maxSeconds));
+}
+
 int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
     const bool khmer = options.lang != "en";
     std::optional<platform::HeadlessHost> own;
@@ -144,7 +175,13 @@ int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
         return EXIT_STUCK;
     };
 
-    if (!flow.StartApp() || !flow.ChooseLanguage() || !flow.OpenUnlockedStage()) return stopped();
+    if (!flow.StartApp() || !flow.ChooseLanguage()) return stopped();
+    if (options.name) {
+        if (!flow.LogIn(*options.name)) return stopped();
+        std::fprintf(out, "logged in as %s\n",
+                     GameSystem::Instance()->facebookService->UserName().c_str());
+    }
+    if (!flow.OpenUnlockedStage()) return stopped();
     for (int i = 1; i <= options.stages; ++i) {
         if (ReportEmptyStage(out, khmer)) return EXIT_STUCK;
         GameSystem* context = GameSystem::Instance();
@@ -155,6 +192,7 @@ int PlayThroughMenus(const AutoplayOptions& options, std::FILE* out) {
         PrintOutcome(out, outcome);
         if (i < options.stages && !flow.GoOn()) return stopped();
     }
+    if (options.name) WaitForGameServer(host, SERVER_SECONDS, out);
     if (!flow.Quit()) return stopped();
     std::fprintf(out, "back to the start menu; the back key twice closed the app\n");
     return EXIT_DONE;
@@ -278,6 +316,12 @@ CommandLine Parse(const std::vector<std::string>& args) {
             if (!OnlineSettings::IsUsableAddress(v, &why))
                 c.error = a + " takes a web address: " + why;
             (a == "--server" ? c.server : c.pictures) = v;
+        } else if (a == "--name") {
+            if (!value()) break;
+            std::string why;
+            if (!DUXFacebookService::IsUsableName(platform::text::Trim(v), &why))
+                c.error = "--name takes the name shown on the leaderboard: " + why;
+            c.play.name = v;
         } else if (a == "--lang") {
             if (!value()) break;
             if (v != "km" && v != "en") c.error = "--lang takes km or en";
@@ -341,6 +385,8 @@ CommandLine Parse(const std::vector<std::string>& args) {
     if (c.error.empty() && c.leaderboard && (c.stagesGiven || c.play.level || c.words))
         c.error =
             "--leaderboard only shows the leaderboard: it takes no --autoplay, --level or --words";
+    if (c.error.empty() && c.play.name && (c.play.level || c.words))
+        c.error = "--name logs in through the start menu: it takes no --level or --words";
     if (c.error.empty() && c.headless && !c.window.screenshotDir.empty())
         c.error =
             "--screenshots pictures the window: leave out --headless (without a display, set "
@@ -355,7 +401,9 @@ void Usage(std::FILE* to) {
         "               [--autoplay [N] | --level N [--autoplay] [--words]] [--think SECONDS]\n"
         "               [--data-dir DIR] [--resources DIR] [--seed S] [--ads TEXT]\n"
         "               [--network on|off|auto] [--verbose]\n"
+        "               [--name NAME]\n"
         "       velunor --leaderboard [--lang km|en] [--server URL] [--pictures URL]\n"
+        "               [--name NAME]\n"
         "  With a display the game opens its window and you play it (mouse, touch or keys);\n"
         "  with --autoplay or --level the bot plays in the window. --window sets its size,\n"
         "  --screenshots writes a PNG of every screen the run passes. --headless, or no\n"
@@ -380,6 +428,10 @@ void Usage(std::FILE* to) {
         "  player list and the pictures and prints one tab-separated line per row: rank, name,\n"
         "  medals and the picture's size (or none); exit code 1 when no list came. --server\n"
         "  and --pictures override the game server's and the picture service's base addresses.\n"
+        "  --name logs the bot in with that name first (the login button, the name typed into\n"
+        "  its entry): the device account of the data folder, kept from run to run; its\n"
+        "  progress goes to the game server, and --leaderboard then ends with a line\n"
+        "  \"you\", the player's own rank and name.\n"
         "  --help prints this text, --version the game's version.\n");
 }
 
@@ -507,6 +559,7 @@ int RunVelunorCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (c.leaderboard) {
         LeaderboardViewOptions view;
         view.khmer = c.play.lang != "en";
+        view.name = c.play.name;
         view.out = out;
         view.err = err;
         return RunLeaderboardView(view);

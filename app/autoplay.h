@@ -19,6 +19,9 @@ struct AutoplayOptions {
     std::optional<int> level;
     std::optional<std::uint64_t> seed;  // random source; unset: the engine's default state
     float think = 0;  // the bot's pace: seconds of game time it waits before every tap
+    // Set: the bot logs in with this name in the start menu (a player logged in on an earlier
+    // run stays who it is), and waits for the game server before it closes the app.
+    std::optional<std::string> name;
     std::FILE* out = stdout;
     // Set: play on this host's frames (a window's); unset: a headless host of its own.
     platform::HeadlessHost* host = nullptr;

@@ -12,6 +12,7 @@
 #include "core/locale.h"
 #include "online/facebook_service.h"
 #include "online/leaderboard.h"
+#include "online/online_settings.h"
 #include "online/server_parsing_service.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
@@ -51,7 +52,8 @@ void BM_PlayerListParseSortLayOut(benchmark::State& state) {
         host->RunFrames(1);
         state.ResumeTiming();
 
-        auto players = DUXServerParsingService::ParsePlayers(reply);
+        // A board as long as the list: the cost per row, not the cap, is measured here.
+        auto players = DUXServerParsingService::ParsePlayers(reply, static_cast<std::size_t>(n));
         board->Fill(std::move(players));
         panel->SetActive(true);
         host->RunFrames(1);  // the grid lays the rows out
@@ -76,10 +78,28 @@ void BM_PlayerListParse(benchmark::State& state) {
     platform::Debug::SetEcho(false);
     platform::Debug::SetCapacity(1000);
     const std::string reply = ListReply(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(DUXServerParsingService::ParsePlayers(reply));
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DUXServerParsingService::ParsePlayers(reply, rows));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlayerListParse)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A hostile list of N empty objects: each would be a nameless row. With the row cap the
+// client reads only the first rows and never the rest of the reply.
+void BM_EmptyObjectList(benchmark::State& state) {
+    platform::Debug::SetEcho(false);
+    platform::Debug::SetCapacity(1000);
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    std::string reply = "[";
+    for (std::size_t i = 0; i < n; ++i) reply += i ? ",{}" : "{}";
+    reply += "]";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            DUXServerParsingService::ParsePlayers(reply, OnlineSettings::MaxRows()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
+}
+BENCHMARK(BM_EmptyObjectList)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond);
 
 platform::Picture Opaque(int side) {
     platform::Picture p;

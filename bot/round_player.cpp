@@ -7,6 +7,7 @@
 #include "core/game_system.h"
 #include "core/locale.h"
 #include "core/words.h"
+#include "online/facebook_service.h"
 #include "platform/engine/game_object.h"
 #include "platform/headless/headless_host.h"
 #include "platform/services/admob_sdk.h"
@@ -321,6 +322,29 @@ bool GameFlowPlayer::ChooseLanguage() {
     if (!TapButton(khmer_ ? "LanguagePanel/KhmerButton" : "LanguagePanel/EnglishButton"))
         return false;
     return WaitForMenu();
+}
+
+bool GameFlowPlayer::LogIn(const std::string& name) {
+    error_.clear();
+    DUXFacebookService* social = GameSystem::Instance()->facebookService.get();
+    if (!social) return Fail("the game has no social service");
+    if (social->IsUserLogin()) return true;
+    if (!TapButton("LoginButton")) return false;
+    if (!WaitFor(
+            [] {
+                GameObject* panel = GameObject::Find("NameEntryPanel");
+                return panel && panel->activeInHierarchy();
+            },
+            SCREEN_SECONDS, "the name entry"))
+        return false;
+    host_.TypeText(name);
+    host_.RunFrames(1);
+    if (!TapButton("NameEntryPanel/NameOkButton")) return false;
+    host_.RunFrames(1);
+    if (social->IsUserLogin()) return true;
+    GameObject* hint = GameObject::Find("NameEntryPanel/Hint");
+    auto* label = hint ? hint->GetComponent<platform::Label>() : nullptr;
+    return Fail("the name was refused" + (label ? ": " + label->text() : std::string()));
 }
 
 bool GameFlowPlayer::WaitForMenu() {

@@ -96,6 +96,9 @@ class GameFlowPlayer {
     bool StartApp();
     // Waits for the language panel, taps this player's language and waits for its start menu.
     bool ChooseLanguage();
+    // In the start menu: the login button, `name` typed into the name entry, OK. A player
+    // logged in already stays who it is (nothing is tapped).
+    bool LogIn(const std::string& name);
     // From the start menu to the round of the unlocked level, once its start panel shows.
     bool OpenUnlockedStage();
     // Taps the round's start panel away and plays the round until its end screen shows.

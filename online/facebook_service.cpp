@@ -1,8 +1,10 @@
 #include "online/facebook_service.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "online/online_settings.h"
 #include "platform/engine/debug.h"
@@ -12,6 +14,8 @@
 #include "platform/store/data_folder.h"
 #include "platform/store/file_io.h"
 #include "platform/store/nrbf.h"
+#include "platform/store/player_prefs.h"
+#include "platform/text/utf8.h"
 #include "platform/ui/graphic.h"
 
 using platform::Debug;
@@ -44,7 +48,111 @@ void SetPicture(platform::Image* target, std::shared_ptr<const Picture> picture)
 
 }  // namespace
 
-// ---- social login: answers no, calls nothing ----------------------------------------------------
+// ---- social login: a device account, or no and nothing -----------------------------------------
+
+namespace {
+
+bool IsUserId(const std::string& id) {
+    if (id.size() != 32) return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+void RunAndForget(std::vector<std::function<void()>>& handlers) {
+    // A handler may start another attempt: it must find the lists empty.
+    std::vector<std::function<void()>> run;
+    run.swap(handlers);
+    for (auto& handler : run)
+        if (handler) handler();
+}
+
+}  // namespace
+
+std::string DUXFacebookService::NewUserId() {
+    std::random_device source;
+    static const char* hex = "0123456789abcdef";
+    std::string id;
+    for (int word = 0; word < 4; ++word) {
+        std::uint32_t bits = source();
+        for (int i = 0; i < 8; ++i, bits >>= 4) id += hex[bits & 15];
+    }
+    return id;
+}
+
+bool DUXFacebookService::IsUsableName(const std::string& name, std::string* why) {
+    auto fail = [why](const char* text) {
+        if (why) *why = text;
+        return false;
+    };
+    bool visible = false;
+    for (char32_t c : platform::text::DecodeUtf8(name)) {
+        if (c == 0xFFFD) return fail("the name is not valid UTF-8");
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
+            return fail("the name holds control characters");
+        if (!platform::text::IsUnicodeWhiteSpace(c)) visible = true;
+    }
+    if (!visible) return fail("the name is empty");
+    if (platform::text::Utf16Length(name) > MAX_NAME_UNITS) return fail("the name is too long");
+    return true;
+}
+
+bool DUXFacebookService::IsUserLogin() const {
+    return IsUserId(platform::PlayerPrefs::GetString(PREF_USER_ID)) &&
+           IsUsableName(platform::PlayerPrefs::GetString(PREF_USER_NAME));
+}
+
+std::string DUXFacebookService::UserId() const {
+    return IsUserLogin() ? platform::PlayerPrefs::GetString(PREF_USER_ID) : "";
+}
+
+std::string DUXFacebookService::UserName() const {
+    return IsUserLogin() ? platform::PlayerPrefs::GetString(PREF_USER_NAME) : "";
+}
+
+std::string DUXFacebookService::ServerSecret() const {
+    return IsUserLogin() ? platform::PlayerPrefs::GetString(PREF_SERVER_SECRET) : "";
+}
+
+void DUXFacebookService::SetServerSecret(const std::string& secret) {
+    platform::PlayerPrefs::SetString(PREF_SERVER_SECRET, secret);
+    platform::PlayerPrefs::Save();
+}
+
+bool DUXFacebookService::LoginWithName(const std::string& typed) {
+    const std::string name = platform::text::Trim(typed);
+    std::string why;
+    if (!IsUsableName(name, &why)) {
+        Debug::Log("login: " + why);
+        return false;
+    }
+    platform::PlayerPrefs::SetString(PREF_USER_ID, NewUserId());
+    platform::PlayerPrefs::SetString(PREF_USER_NAME, name);
+    // A secret belongs to the id it was made for.
+    platform::PlayerPrefs::DeleteKey(PREF_SERVER_SECRET);
+    // Written now: an account lost to a crash would be a new player on the board.
+    platform::PlayerPrefs::Save();
+    Debug::Log("login: a device account for " + name);
+    return true;
+}
+
+void DUXFacebookService::PerformLogin() {
+    if (IsUserLogin()) {
+        RunAndForget(LoginCompletedCallBack);
+        LoginFailCallBack.clear();
+        return;
+    }
+    if (!askName) return;
+    askName([this](std::optional<std::string> name) {
+        if (name && LoginWithName(*name)) {
+            LoginFailCallBack.clear();
+            RunAndForget(LoginCompletedCallBack);
+        } else {
+            LoginCompletedCallBack.clear();
+            RunAndForget(LoginFailCallBack);
+        }
+    });
+}
 
 void DUXFacebookService::InitializeFacebook(std::function<void(bool)>) {}
 void DUXFacebookService::InitCallbackDelgate(std::function<void(bool)>) {}

@@ -1,14 +1,19 @@
 #pragma once
 // The social-login service and the profile-picture pipeline.
 //
-// The social-login side connects to no social network: the queries answer no, the actions do
-// nothing and never call their callbacks. The picture side does real work: it downloads a
+// The social-login side connects to no social network. Its way in is a device account: the
+// player types a name into the entry the menu installs (askName), and the service makes a
+// random 128-bit id for it. Id, name and the game server's secret are kept in the preferences,
+// so the player stays logged in from run to run; losing the preferences loses the account.
+// Without an entry installed, or until the player logs in, the queries answer no and the actions
+// do nothing and call nothing. The picture side does real work: it downloads a
 // user's picture from the picture service, crops it to a circle, keeps it in a disk cache under
 // "<data folder>/FacebookProfile/" and puts it on an image control. The loaders are routines the
 // caller runs on one of its own components:
 //
 //   StartRoutine(service->LoadUserImageRoundWithCatch(player.social_id, row->profilePic));
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,8 +53,12 @@ class DUXFacebookService {
     void InitCallbackDelgate(std::function<void(bool)> onComplete);
     void ShowAllPermisstion() {}
     bool ContainsPermission(const std::string& permission) const;
-    bool IsUserLogin() const { return false; }
-    void PerformLogin() {}
+    bool IsUserLogin() const;
+    // Asks for a name through askName; a name logs the player in and runs every handler of
+    // LoginCompletedCallBack, a cancel runs those of LoginFailCallBack. Either way both lists
+    // are emptied: a handler belongs to one attempt. Already logged in: the completed handlers
+    // run at once.
+    void PerformLogin();
     void PerformFacebookLogin(DUXFacebookDelegate callBack);
     void PerformFacebookLoginOnlyProfilePermission(DUXFacebookDelegate callBack);
     void PerformFacebookLogout(std::function<void()> callBack);
@@ -62,6 +71,31 @@ class DUXFacebookService {
     void PerformPostScore(int score, DUXFacebookDelegate callBack);
     void PostScoreAutho() {}
     void GetScore() {}
+
+    // The way in: the entry that asks the player for a name and answers with it, or with none
+    // when the player cancels. Installed by the menu while it exists.
+    using NameAnswer = std::function<void(std::optional<std::string>)>;
+    std::function<void(NameAnswer)> askName;
+
+    // The device account. Preference keys: the id, the name, and the secret the game server
+    // gave this player at its first login (never logged).
+    static constexpr const char* PREF_USER_ID = "PlayerSocialId";
+    static constexpr const char* PREF_USER_NAME = "PlayerName";
+    static constexpr const char* PREF_SERVER_SECRET = "PlayerServerSecret";
+    // Makes the account for `name` (trimmed) with a new id; false, and nothing changes, for a
+    // name the game server would refuse.
+    bool LoginWithName(const std::string& name);
+    // Empty while logged out.
+    std::string UserId() const;
+    std::string UserName() const;
+    std::string ServerSecret() const;
+    void SetServerSecret(const std::string& secret);
+    // A name the game server takes: some visible character, no control characters, at most
+    // MAX_NAME_UNITS UTF-16 units; `why` says what is wrong.
+    static constexpr std::size_t MAX_NAME_UNITS = 32;
+    static bool IsUsableName(const std::string& name, std::string* why = nullptr);
+    // 32 lower-case hex digits from the system's random source.
+    static std::string NewUserId();
 
     // The device's busy indicator, small style.
     void ShowHandle();

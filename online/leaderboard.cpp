@@ -5,6 +5,7 @@
 
 #include "core/game_system.h"
 #include "online/facebook_service.h"
+#include "online/player_sync.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/reachability.h"
@@ -24,6 +25,27 @@ void KRO_LeaderboartController::Start() {
         [this, alive](std::optional<std::vector<KRO_Player>> players) {
             if (alive.expired()) return;
             Fill(std::move(players));
+        });
+}
+
+void KRO_LeaderboartController::Update() {
+    if (rankAsked_) return;
+    GameSystem* context = GameSystem::Instance();
+    DUXFacebookService* social = context->facebookService.get();
+    if (!social || !context->parsingService || !social->IsUserLogin()) return;
+    // A new player is on the server only once its login there is through.
+    auto* sync = context->parsingService->gameObject()->GetComponent<PlayerSync>();
+    if (sync && (sync->stage() == PlayerSync::Stage::LoggingIn || sync->busy())) return;
+    rankAsked_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    context->parsingService->GetPlayerRank(
+        social->UserId(), [this, alive](std::optional<KRO_Player> me) {
+            if (alive.expired() || !me) return;
+            myRank_ = me->rank;
+            if (txtMyRank) {
+                txtMyRank->SetText("#" + std::to_string(me->rank));
+                txtMyRank->gameObject()->SetActive(true);
+            }
         });
 }
 
@@ -97,6 +119,11 @@ void KRO_LeaderboartController::Fill(std::optional<std::vector<KRO_Player>> play
     }
 }
 
+void FacebookController::Start() {
+    DUXFacebookService* service = GameSystem::Instance()->facebookService.get();
+    if (service && service->IsUserLogin()) LoginCompletedCallBack();
+}
+
 void FacebookController::Login() {
     Debug::Log("login");
     if (!platform::Network::IsReachable()) {
@@ -105,8 +132,14 @@ void FacebookController::Login() {
     }
     DUXFacebookService* service = GameSystem::Instance()->facebookService.get();
     if (!service) return;
-    service->LoginCompletedCallBack.push_back([this] { LoginCompletedCallBack(); });
-    service->LoginFailCallBack.push_back([this] { LoginFailCallBack(); });
+    // The service outlives this menu: a handler finds out whether the menu is still there.
+    std::weak_ptr<bool> alive = alive_;
+    service->LoginCompletedCallBack.push_back([this, alive] {
+        if (!alive.expired()) LoginCompletedCallBack();
+    });
+    service->LoginFailCallBack.push_back([this, alive] {
+        if (!alive.expired()) LoginFailCallBack();
+    });
     service->PerformLogin();
 }
 

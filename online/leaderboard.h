@@ -44,11 +44,15 @@ class KRO_LeaderboartController : public platform::Component {
   public:
     platform::GameObject* content = nullptr;
     platform::GameObject* defaultItem = nullptr;
+    // The logged-in player's own place on the whole board ("#" and the rank), shown once the
+    // server has told it; hidden for a player who is not logged in.
+    platform::Label* txtMyRank = nullptr;
 
     // Shown for a player record the server sent without a name.
     static constexpr const char* NAMELESS = "?";
 
     void Start() override;
+    void Update() override;
     void OnDestroy() override { alive_.reset(); }
 
     // The fill step, given the server's list or no list (public for the tests and benchmarks).
@@ -61,9 +65,13 @@ class KRO_LeaderboartController : public platform::Component {
     bool filled() const { return filled_; }
     bool listArrived() const { return listArrived_; }
     bool PicturesLoading() const;
+    // The rank the server gave the logged-in player (0 until then).
+    int myRank() const { return myRank_; }
 
   private:
     platform::GridLayout* grid_ = nullptr;
+    bool rankAsked_ = false;
+    int myRank_ = 0;
     bool filled_ = false;
     bool listArrived_ = false;
     std::vector<platform::RoutineHandle> pictureLoads_;
@@ -78,11 +86,16 @@ class FacebookController : public platform::Component {
     platform::GameObject* buttonLeaderboard = nullptr;
     platform::GameObject* canvasLeaderboard = nullptr;
 
+    // A player logged in on an earlier run sees the menu as after a login.
+    void Start() override;
+    void OnDestroy() override { alive_.reset(); }
+
     void Login();
     void ShowLeaderboard();
     void HideLeaderboard();
 
   private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     void CheckLogin();
     void LoginCompletedCallBack();
     void LoginFailCallBack();

@@ -1,5 +1,7 @@
 #include "online/online_settings.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/debug.h"
@@ -14,6 +16,7 @@ struct Loaded {
     std::optional<std::string> origin = platform::Http::PageOrigin();
     std::string server = origin ? *origin : OnlineSettings::DEFAULT_SERVER;
     std::string pictures = origin ? *origin + "/graph/" : OnlineSettings::DEFAULT_PICTURES;
+    std::size_t maxRows = OnlineSettings::DEFAULT_MAX_ROWS;
 };
 
 std::optional<std::string>& ServerOverride() {
@@ -52,6 +55,16 @@ const Loaded& FromResource() {
         };
         take("server", l.server);
         take("pictures", l.pictures);
+        if (auto it = json.find("max_rows"); it != json.end()) {
+            if (it->is_number_unsigned() && it->get<std::uint64_t>() >= 1 &&
+                it->get<std::uint64_t>() <= OnlineSettings::LARGEST_MAX_ROWS)
+                l.maxRows = it->get<std::size_t>();
+            else
+                platform::Debug::Log(
+                    "Resource \"online\": \"max_rows\" is not a whole number "
+                    "from 1 to " +
+                    std::to_string(OnlineSettings::LARGEST_MAX_ROWS) + "; the default is used");
+        }
         return l;
     }();
     return loaded;
@@ -91,6 +104,10 @@ std::string OnlineSettings::NormalisedPictures(std::string base) {
 
 std::string OnlineSettings::ServerBase() {
     return NormalisedServer(ServerOverride() ? *ServerOverride() : FromResource().server);
+}
+
+std::size_t OnlineSettings::MaxRows() {
+    return FromResource().maxRows;
 }
 
 std::string OnlineSettings::PicturesBase() {

@@ -2,8 +2,10 @@
 // The publisher's online settings: the game server's base address (scheme and host, no
 // trailing slash) and the picture service's base address (with a trailing slash). They come
 // from the resource "online" (online.json), else from the web page's origin in a browser, else
-// the defaults below; the --server and --pictures options override them.
+// the defaults below; the --server and --pictures options override them. Beside them, the most
+// rows the leaderboard shows.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,7 +14,13 @@ class OnlineSettings {
     static constexpr const char* DEFAULT_SERVER = "http://127.0.0.1:8470";
     static constexpr const char* DEFAULT_PICTURES = "http://127.0.0.1:8470/graph/";
 
+    // The most rows the leaderboard shows (and the client reads from a list reply), as the
+    // server's own default: "max_rows" in the resource.
+    static constexpr std::size_t DEFAULT_MAX_ROWS = 100;
+    static constexpr std::size_t LARGEST_MAX_ROWS = 10000;
+
     static std::string ServerBase();
+    static std::size_t MaxRows();
     static std::string PicturesBase();
 
     // Overrides (the command line, tests); nullopt goes back to the resource.

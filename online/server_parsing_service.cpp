@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/online_settings.h"
+#include "online/server_replies.h"
 #include "platform/engine/debug.h"
 #include "platform/net/reachability.h"
 #include "progress/shared_game_data.h"
@@ -12,103 +13,9 @@
 using platform::Debug;
 using Json = nlohmann::json;
 
-namespace {
-
-// A node's text: strings as they are, numbers and other values as their JSON text; absent for
-// a missing member or null.
-std::optional<std::string> TextOf(const Json* node) {
-    if (!node || node->is_null()) return std::nullopt;
-    if (node->is_string()) return node->get<std::string>();
-    return node->dump();
-}
-
-const Json* Member(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// Reads a player list straight into the records, without building the reply's tree. It takes
-// only the plain shape the server sends: an array whose elements are objects with members that
-// are texts, whole numbers, yes/no values or null (and elements that are plain values, which are
-// skipped). Anything else stops it, and the list is read through the tree instead, so that both
-// ways give the same players.
-class PlayerListReader {
-  public:
-    std::vector<KRO_Player> players;
-    std::size_t skipped = 0;
-
-    explicit PlayerListReader(std::size_t replyBytes) {
-        // A player object of the server's takes some 60 to 80 characters.
-        players.reserve(replyBytes / 64 + 1);
-    }
-
-    bool null() { return Value(std::nullopt); }
-    bool boolean(bool value) { return Value(std::string(value ? "true" : "false")); }
-    bool number_integer(Json::number_integer_t value) { return Value(std::to_string(value)); }
-    bool number_unsigned(Json::number_unsigned_t value) { return Value(std::to_string(value)); }
-    // A fraction is written back in the tree's own number form: left to the tree.
-    bool number_float(Json::number_float_t, const Json::string_t&) {
-        return depth_ == IN_LIST && Skip();
-    }
-    bool string(Json::string_t& value) { return Value(std::move(value)); }
-    bool binary(Json::binary_t&) { return false; }
-
-    bool start_array(std::size_t) {
-        if (depth_ != OUTSIDE) return false;
-        depth_ = IN_LIST;
-        return true;
-    }
-    bool end_array() {
-        depth_ = DONE;
-        return true;
-    }
-    bool start_object(std::size_t) {
-        if (depth_ != IN_LIST) return false;
-        depth_ = IN_PLAYER;
-        social_id_.reset();
-        name_.reset();
-        data_.reset();
-        slot_ = nullptr;
-        return true;
-    }
-    bool key(Json::string_t& key) {
-        slot_ = key == "social_id" ? &social_id_
-                : key == "name"    ? &name_
-                : key == "data"    ? &data_
-                                   : nullptr;
-        return true;
-    }
-    bool end_object() {
-        players.emplace_back(std::move(social_id_), std::move(name_), data_);
-        depth_ = IN_LIST;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
-    }
-
-  private:
-    enum Depth { OUTSIDE, IN_LIST, IN_PLAYER, DONE };
-
-    bool Skip() {
-        ++skipped;
-        return true;
-    }
-    // A member's text, as TextOf gives it; a later member of the same name wins, as in the tree.
-    bool Value(std::optional<std::string> text) {
-        if (depth_ == IN_LIST) return Skip();
-        if (depth_ != IN_PLAYER) return false;
-        if (slot_) *slot_ = std::move(text);
-        return true;
-    }
-
-    Depth depth_ = OUTSIDE;
-    std::optional<std::string> social_id_, name_, data_;
-    std::optional<std::string>* slot_ = nullptr;
-};
-
-}  // namespace
+using server_replies::Excerpt;
+using server_replies::Member;
+using server_replies::ScalarText;
 
 KRO_Player::KRO_Player(std::optional<std::string> social_id_, std::optional<std::string> name_,
                        const std::optional<std::string>& data)
@@ -126,131 +33,203 @@ DUXServerParsingService::DUXServerParsingService()
 
 std::shared_ptr<platform::HttpRequest> DUXServerParsingService::POST(
     const std::string& url, const std::optional<platform::HttpForm>& fields,
-    ReplyCallback onComplete) {
+    ReplyCallback onComplete, bool logReply) {
     if (!platform::Network::IsReachable()) {
-        if (onComplete) onComplete(std::nullopt);
+        if (onComplete) onComplete(std::nullopt, 0);
         return nullptr;
     }
     auto request = fields ? platform::Http::Post(url, *fields) : platform::Http::Get(url);
-    StartRoutine(WaitForRequest(request, std::move(onComplete)));
+    StartRoutine(WaitForRequest(request, std::move(onComplete), logReply));
     return request;
 }
 
 platform::Routine DUXServerParsingService::WaitForRequest(
-    std::shared_ptr<platform::HttpRequest> request, ReplyCallback onComplete) {
+    std::shared_ptr<platform::HttpRequest> request, ReplyCallback onComplete, bool logReply) {
     if (!platform::Network::IsReachable()) {
-        if (onComplete) onComplete(std::nullopt);
+        if (onComplete) onComplete(std::nullopt, 0);
         co_return;
     }
     co_await platform::WaitFor(request);
     if (!request->hasError()) {
-        Debug::Log("results respone  : " + request->text());
-        if (onComplete) onComplete(request->text());
+        // A reply may be megabytes long: the log gets its start and its size.
+        Debug::Log("results respone  : " +
+                   (logReply ? Excerpt(request->text())
+                             : "(" + std::to_string(request->text().size()) + " bytes)"));
+        if (onComplete) onComplete(request->text(), request->responseCode());
     } else {
-        Debug::Log(request->error());
-        if (onComplete) onComplete(std::nullopt);
+        Debug::Log(Excerpt(request->error()));
+        if (onComplete) onComplete(std::nullopt, request->responseCode());
     }
 }
 
 void DUXServerParsingService::PushPlayerData(const std::string& player_id,
                                              const std::string& completed_info,
                                              PushCallback onComplete) {
+    PushPlayerData(player_id, completed_info, {},
+                   [onComplete = std::move(onComplete)](bool ok, long) {
+                       if (onComplete) onComplete(ok);
+                   });
+}
+
+void DUXServerParsingService::PushPlayerData(const std::string& player_id,
+                                             const std::string& completed_info,
+                                             const std::string& secret,
+                                             PushStatusCallback onComplete) {
     platform::HttpForm fields{
         {"social_id", player_id}, {"data", completed_info}, {"method", "update"}};
+    if (!secret.empty()) fields.emplace_back("secret", secret);
     POST(URL_GET_USERS, fields,
-         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
+         [onComplete = std::move(onComplete)](std::optional<std::string> reply, long status) {
              if (!onComplete) return;
-             onComplete(reply && !reply->empty());
-             Debug::Log("Result: " + reply.value_or(""));
+             onComplete(reply && !reply->empty(), status);
+             Debug::Log("Result: " + Excerpt(reply.value_or("")));
          });
 }
 
 void DUXServerParsingService::GetPlayerData(const std::string& player_id, const std::string& name,
                                             DataCallback onComplete) {
+    if (!onComplete) {
+        Login(player_id, name, {}, nullptr);
+        return;
+    }
+    Login(player_id, name, {},
+          [onComplete = std::move(onComplete)](std::optional<LoginReply> reply, long) {
+              onComplete(reply ? std::optional<std::string>(reply->data) : std::nullopt);
+          });
+}
+
+void DUXServerParsingService::Login(const std::string& player_id, const std::string& name,
+                                    const std::string& secret, LoginCallback onComplete) {
     platform::HttpForm fields{{"social_id", player_id}, {"name", name}, {"method", "login"}};
-    POST(URL_GET_USERS, fields,
-         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
-             if (!onComplete) return;
-             if (!reply || reply->empty()) {
-                 Debug::Log("Result: " + reply.value_or(""));
-                 onComplete(std::nullopt);
-                 return;
-             }
-             Json json = Json::parse(*reply, nullptr, false);
-             if (json.is_discarded()) {
-                 Debug::Log("login reply is not JSON");
-                 onComplete(std::nullopt);
-                 return;
-             }
-             Debug::Log("code: " + TextOf(Member(json, "code")).value_or(""));
-             const Json* outer = Member(json, "data");
-             std::string data = outer ? TextOf(Member(*outer, "data")).value_or("") : "";
-             Debug::Log("data: " + data);
-             onComplete(data);
-         });
+    if (!secret.empty()) fields.emplace_back("secret", secret);
+    POST(
+        URL_GET_USERS, fields,
+        [onComplete = std::move(onComplete)](std::optional<std::string> reply, long status) {
+            if (!onComplete) return;
+            if (!reply || reply->empty()) {
+                Debug::Log("Result: " + Excerpt(reply.value_or("")));
+                onComplete(std::nullopt, status);
+                return;
+            }
+            onComplete(ReadLoginReply(*reply), status);
+        },
+        false);
+}
+
+std::optional<DUXServerParsingService::LoginReply> DUXServerParsingService::ReadLoginReply(
+    const std::string& reply) {
+    auto json = server_replies::ParseBounded(reply);
+    if (!json) {
+        Debug::Log("login reply is not JSON, or nests too deep");
+        return std::nullopt;
+    }
+    Debug::Log("code: " + Excerpt(ScalarText(Member(*json, "code")).value_or("")));
+    LoginReply result;
+    const Json* outer = Member(*json, "data");
+    const Json* inner = outer ? Member(*outer, "data") : nullptr;
+    if (inner && inner->is_structured()) {
+        // A record is a text: an array or an object there is no player's data.
+        Debug::Log("login reply: \"data\" is not a record");
+        return std::nullopt;
+    }
+    result.data = ScalarText(inner).value_or("");
+    Debug::Log("data: " + Excerpt(result.data));
+    // Kept out of the log: the secret is the player's key to the record.
+    if (const Json* secret = outer ? Member(*outer, "secret") : nullptr;
+        secret && secret->is_string())
+        result.secret = secret->get<std::string>();
+    return result;
 }
 
 void DUXServerParsingService::GetPlayerRank(const std::string& player_id, RankCallback onComplete) {
     platform::HttpForm fields{{"user_id", player_id}, {"method", "getUserGlobalRankMatchingId"}};
     POST(URL_GET_PLAYER_RANK, fields,
-         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
+         [onComplete = std::move(onComplete)](std::optional<std::string> reply, long) {
              if (!onComplete) return;
              if (!reply || reply->empty()) {
                  onComplete(std::nullopt);
                  return;
              }
-             // The reply is read, but the game takes nothing from it and the callback is not
-             // called.
-             Json json = Json::parse(*reply, nullptr, false);
-             if (json.is_discarded()) Debug::Log("rank reply is not JSON");
+             onComplete(ReadRankReply(*reply));
          });
+}
+
+std::optional<KRO_Player> DUXServerParsingService::ReadRankReply(const std::string& reply) {
+    auto json = server_replies::ParseBounded(reply);
+    if (!json || !json->is_object()) {
+        Debug::Log("rank reply is not a JSON object");
+        return std::nullopt;
+    }
+    const Json* rank = Member(*json, "rank");
+    if (!rank || !rank->is_number_integer() || rank->get<long long>() < 1 ||
+        rank->get<long long>() > INT32_MAX) {
+        Debug::Log("rank reply: no rank");
+        return std::nullopt;
+    }
+    for (const char* key : {"social_id", "name", "data"})
+        if (const Json* m = Member(*json, key); m && m->is_structured()) {
+            Debug::Log(std::string("rank reply: \"") + key + "\" is not a text");
+            return std::nullopt;
+        }
+    KRO_Player player(ScalarText(Member(*json, "social_id")), ScalarText(Member(*json, "name")),
+                      ScalarText(Member(*json, "data")));
+    player.rank = static_cast<int>(rank->get<long long>());
+    Debug::Log("rank: " + std::to_string(player.rank));
+    return player;
 }
 
 void DUXServerParsingService::GetAllPlayers(PlayersCallback onComplete) {
     POST(URL_GET_ALL_PLAYERS, std::nullopt,
-         [onComplete = std::move(onComplete)](std::optional<std::string> reply) {
+         [onComplete = std::move(onComplete)](std::optional<std::string> reply, long) {
              if (!onComplete) return;
              if (!reply || reply->empty()) {
-                 Debug::Log("Result: " + reply.value_or(""));
+                 Debug::Log("Result: " + Excerpt(reply.value_or("")));
                  onComplete(std::nullopt);
                  return;
              }
-             onComplete(ParsePlayers(*reply));
+             onComplete(ParsePlayers(*reply, OnlineSettings::MaxRows()));
          });
 }
 
 std::optional<std::vector<KRO_Player>> DUXServerParsingService::ParsePlayers(
-    const std::string& reply) {
-    std::vector<KRO_Player> players;
-    std::size_t skipped = 0;
-    PlayerListReader reader(reply.size());
-    if (Json::sax_parse(reply, &reader)) {
-        players = std::move(reader.players);
-        skipped = reader.skipped;
-    } else {
-        Json json = Json::parse(reply, nullptr, false);
-        if (!json.is_array()) {
+    const std::string& reply, std::size_t maxRows) {
+    // The streaming reader leaves a few shapes to the tree.
+    auto readList = [maxRows](const std::string& text) {
+        PlayerListRead read = server_replies::ReadPlayersStreaming(text, maxRows);
+        if (read.outcome == PlayerListRead::Outcome::Declined)
+            read = server_replies::ReadPlayersTree(text, maxRows);
+        return read;
+    };
+    PlayerListRead read = readList(reply);
+    // One ill-formed name must not lose the other rows: its bytes are marked, its row skipped.
+    // Only a reply that needs it is looked at byte by byte: the readers stop at the row cap.
+    if (read.illFormedUtf8)
+        if (auto marked = server_replies::MarkIllFormedUtf8(reply)) read = readList(*marked);
+    switch (read.outcome) {
+        case PlayerListRead::Outcome::List:
+            break;
+        case PlayerListRead::Outcome::TooDeep:
             // Callers treat an absent list as a failed request.
-            Debug::Log(json.is_discarded() ? "player list reply is not JSON"
-                                           : "player list reply is not a JSON array");
+            Debug::Log("player list reply nests deeper than " +
+                       std::to_string(server_replies::MAX_DEPTH) + " levels");
             return std::nullopt;
-        }
-        players.reserve(json.size());
-        for (const Json& element : json) {
-            if (!element.is_object()) {
-                ++skipped;
-                continue;
-            }
-            players.emplace_back(TextOf(Member(element, "social_id")),
-                                 TextOf(Member(element, "name")), TextOf(Member(element, "data")));
-        }
+        default:
+            Debug::Log("player list reply is not a JSON array");
+            return std::nullopt;
     }
-    for (const KRO_Player& p : players) Debug::Log("Name: " + p.name.value_or(""));
-    if (skipped)
-        Debug::Log("player list: " + std::to_string(skipped) +
+    // A line per player, but never more than a screenful of them.
+    constexpr std::size_t NAMES_LOGGED = 20;
+    for (std::size_t i = 0; i < read.players.size() && i < NAMES_LOGGED; ++i)
+        Debug::Log("Name: " + Excerpt(read.players[i].name.value_or(""), 80));
+    if (read.players.size() > NAMES_LOGGED)
+        Debug::Log("Name: … and " + std::to_string(read.players.size() - NAMES_LOGGED) + " more");
+    if (read.skipped)
+        Debug::Log("player list: " + std::to_string(read.skipped) +
                    " elements are not player objects; skipped");
+    if (read.capped)
+        Debug::Log("player list: only the first " + std::to_string(maxRows) + " elements are read");
     // The reply is that JSON text already; writing the tree out again would double the cost of
     // a long list.
-    Debug::Log(reply);
-    return players;
+    Debug::Log(Excerpt(reply));
+    return std::move(read.players);
 }

@@ -111,6 +111,11 @@ GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const Leade
     auto* controller = board->AddComponent<KRO_LeaderboartController>();
     controller->content = content;
     controller->defaultItem = TemplateRow(content);
+    // Shown once the server has told a logged-in player its place.
+    GameObject* myRank =
+        LabelNode("MyRank", board, {300, 540, 0}, {240, 90}, "", 52, FontRole::Ui, ACCENT);
+    myRank->SetActive(false);
+    controller->txtMyRank = myRank->GetComponent<platform::Label>();
 
     GameObject* close = ButtonNode("CloseButton", board, {0, -650, 0}, {300, 130}, texts.close, 48,
                                    font, BUTTON_QUIET, [facebook] { facebook->HideLeaderboard(); });
@@ -128,7 +133,10 @@ GameObject* Leaderboard(GameObject* canvas, GameObject* soundSource, const Leade
     AddClickSound(login, soundSource);
     facebook->buttonFacebook = login;
 
-    // Drawn last, so that the panel covers the menu when shown.
+    GameObject* entry = NameEntryPanel(canvas, soundSource, texts.nameEntry, font);
+
+    // Drawn last, so that the panels cover the menu when shown.
     board->SetAsLastSibling();
+    entry->SetAsLastSibling();
     return board;
 }

@@ -146,7 +146,8 @@ GameObject* BuildMainMenu(GameObject* soundSource, KRO_NavigationController* nav
     BoosterBadge(Booster::IceTimer, "IceBooster", canvas, {130, -500, 0}, 150,
                  FontRole::UnicodeKhmer);
 
-    Leaderboard(canvas, soundSource, {LEADERBOARD, BACK, LOGIN}, FontRole::UnicodeKhmer);
+    Leaderboard(canvas, soundSource, {LEADERBOARD, BACK, LOGIN, {"ឈ្មោះរបស់អ្នក", "យល់ព្រម", "បោះបង់"}},
+                FontRole::UnicodeKhmer);
 
     canvas->AddComponent<Velunor::VLNSelectButton>()->selectedButton = play;
     return canvas;

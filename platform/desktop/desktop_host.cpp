@@ -16,6 +16,7 @@
 #include "platform/engine/debug.h"
 #include "platform/image/image_codec.h"
 #include "platform/store/file_io.h"
+#include "platform/ui/text_input.h"
 
 namespace platform {
 namespace {
@@ -185,6 +186,13 @@ void DesktopHost::WindowSize(int* width, int* height) const {
 }
 
 void DesktopHost::RunFrame(Engine& engine, float seconds) {
+    // The system's input method (Khmer, say) is on only while a control wants text.
+    if (TextInput::wanted() != SDL_IsTextInputActive()) {
+        if (TextInput::wanted())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     // Minimised or hidden, the game waits where it is, as a phone game does in the background.
@@ -361,10 +369,24 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             if (phase == 2) activeFinger_ = -1;
             break;
         }
+        case SDL_TEXTINPUT:
+            if (options_.acceptInput) TextInput::Commit(e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            if (options_.acceptInput) TextInput::Compose(e.edit.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             SDL_Keycode k = e.key.keysym.sym;
             bool down = e.type == SDL_KEYDOWN;
+            if (TextInput::wanted() && options_.acceptInput) {
+                // Typing: backspace erases (held, it repeats), and a space is text, not "Submit".
+                if (k == SDLK_BACKSPACE) {
+                    if (down && TextInput::composition().empty()) TextInput::Erase();
+                    break;
+                }
+                if (k == SDLK_SPACE) break;
+            }
             if (down && k == SDLK_F11 && !e.key.repeat) {
                 bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/debug.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/text_input.h"
 
 namespace platform {
 
@@ -65,6 +66,10 @@ bool HeadlessHost::Tap(GameObject* object) {
 
 bool HeadlessHost::Tap(std::string_view path) {
     return Tap(GameObject::Find(path));
+}
+
+void HeadlessHost::TypeText(std::string_view utf8) {
+    TextInput::Commit(utf8);
 }
 
 void HeadlessHost::PressKey(Key key) {

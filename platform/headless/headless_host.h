@@ -42,6 +42,8 @@ class HeadlessHost {
     // Key or named-button press for the next frame, released the frame after (two frames). A
     // key goes through KeyEvent.
     void PressKey(Key key);
+    // Text typed into the control that wants it, as an input method commits it.
+    void TypeText(std::string_view utf8);
     void PressButton(const std::string& name);
     // A key pressed or released, as every host reads one: the overlays have it first (over a
     // simulated ad the back key closes the ad and no key reaches the app); otherwise it is the

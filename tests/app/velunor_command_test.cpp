@@ -293,6 +293,9 @@ TEST_F(VelunorCommandTest, ARefusedOptionLeavesNoFileBehind) {
         {{"--level", "2", "--words", "--autoplay", "2"}, "--autoplay N plays N stages"},
         {{"--leaderboard", "--level", "1"}, "--leaderboard only shows the leaderboard"},
         {{"--server", "nonsense"}, "--server takes a web address"},
+        {{"--name", " \t"}, "--name takes the name shown on the leaderboard: "},
+        {{"--name", std::string(33, 'a')}, "--name takes the name shown on the leaderboard: "},
+        {{"--name", "Dara", "--level", "1"}, "--name logs in through the start menu"},
         {{"--resources", data.File("missing")},
          "--resources takes the folder of the game's resources: " + data.File("missing") +
              " is not a folder\n"},
@@ -331,7 +334,7 @@ TEST_F(VelunorCommandTest, HelpPrintsTheUsageWithEveryOption) {
              {"--headless", "--window WxH", "--screenshots DIR", "--lang km|en", "--autoplay [N]",
               "--level N", "--words", "--think SECONDS", "--data-dir DIR", "--resources DIR",
               "--seed S", "--ads TEXT", "--network on|off|auto", "--verbose", "--leaderboard",
-              "--server URL", "--pictures URL", "--help"})
+              "--server URL", "--pictures URL", "--name NAME", "--help"})
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
         // The leaderboard never opens a window, so its usage line asks for no --headless.
         EXPECT_NE(r.out.find("velunor --leaderboard [--lang km|en]"), std::string::npos) << r.out;

@@ -124,7 +124,7 @@ TEST_F(ServerClientTest, EveryShapeOfMemberGivesTheSamePlayersAndOneLogLineEach)
     };
     for (const auto& [reply, expected] : cases) {
         platform::Debug::ClearLog();
-        Players players = DUXServerParsingService::ParsePlayers(reply);
+        Players players = DUXServerParsingService::ParsePlayers(reply, 100);
         ASSERT_TRUE(players) << reply;
         ASSERT_EQ(players->size(), expected.size()) << reply;
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -200,23 +200,44 @@ TEST_F(ServerClientTest, APushSucceedsOnAnyNonEmptyReply) {
     EXPECT_EQ(Form(LOGIN), "social_id=p1&data=340%7C7%7C8&method=update");
 }
 
-TEST_F(ServerClientTest, ARankReplyIsReadButHandsNothingOn) {
-    Answer(std::string("POST ") + LIST, {200, R"({"code":200,"rank":3})"});
-    int calls = 0;
-    client->GetPlayerRank("p", [&](std::optional<KRO_Player>) { ++calls; });
+// The rank reply reaches the callback: the player as the server keeps it, with its place.
+TEST_F(ServerClientTest, ARankReplyHandsOnThePlayerWithItsRank) {
+    struct Case {
+        std::string reply;
+        int rank;  // 0: no player
+    } cases[] = {
+        {R"({"code":200,"rank":3,"social_id":"p","name":"Dara","data":"1|5|2"})", 3},
+        {R"({"code":200,"rank":1})", 1},
+        {R"({"code":200})", 0},
+        {R"({"code":200,"rank":"3"})", 0},
+        {R"({"code":200,"rank":0})", 0},
+        {R"({"code":200,"rank":2,"name":["Dara"]})", 0},
+        {R"([3])", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        Answer(std::string("POST ") + LIST, {200, c.reply});
+        bool done = false;
+        std::optional<KRO_Player> got;
+        client->GetPlayerRank("p", [&](std::optional<KRO_Player> player) {
+            got = std::move(player);
+            done = true;
+        });
+        ASSERT_TRUE(Wait(done)) << c.reply;
+        ASSERT_EQ(got.has_value(), c.rank != 0) << c.reply;
+        if (got) {
+            EXPECT_EQ(got->rank, c.rank) << c.reply;
+        }
+    }
+    Answer(std::string("POST ") + LIST, {200, cases[0].reply});
+    std::optional<KRO_Player> got;
+    client->GetPlayerRank("p", [&](std::optional<KRO_Player> player) { got = std::move(player); });
     ASSERT_TRUE(RunUntilReal(
-        host, [&] { return Count(LIST) == 1 && platform::Http::ActiveRequests() == 0; }, 10));
-    host.RunFrames(3);
-    EXPECT_EQ(calls, 0);
+        host, [&] { return got.has_value(); }, 10));
+    EXPECT_EQ(got->social_id, "p");
+    EXPECT_EQ(got->name, "Dara");
+    EXPECT_EQ(got->medal, 5);
     EXPECT_EQ(Form(LIST), "user_id=p&method=getUserGlobalRankMatchingId");
-
-    Answer(std::string("POST ") + LIST, {200, ""});
-    bool done = false;
-    client->GetPlayerRank("p", [&](std::optional<KRO_Player> player) {
-        EXPECT_FALSE(player);
-        done = true;
-    });
-    EXPECT_TRUE(Wait(done));
 }
 
 }  // namespace
