@@ -17,6 +17,7 @@ mergeInto(LibraryManager.library, {
     metrics: null,   // role and size -> {ascent, height}
     colours: null,   // RGBA word -> CSS colour
     outside: -1,
+    drawn: 0,  // frames drawn
     families: ['VelunorUi', 'VelunorKhmer', 'VelunorKhmer', 'VelunorIcon'],
     segmenter: null,
 
@@ -396,8 +397,12 @@ mergeInto(LibraryManager.library, {
         V.texts.clear();
         V.pictures.clear();
       } else {
-        return;  // not a command: the rest cannot be read
+        break;  // not a command: the rest cannot be read
       }
     }
+    // For the page's budgets (scripts/web-budgets.py): when the first frame reached the canvas,
+    // as a mark on the page's timeline, and how many have since.
+    if (!V.drawn) performance.mark('velunor-first-frame');
+    Module['velunorFramesDrawn'] = ++V.drawn;
   },
 });
