@@ -14,9 +14,11 @@ VELUNOR_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libicu-dev fonts-khmeros fonts-font-awesome
 )
 # The tests also check the formatting of the sources, build once more with clang (its
-# sanitizer runtimes come in libclang-rt-14-dev) and drive headless Chromium over the DevTools
-# protocol from Debian's python3: test.sh adds these.
-VELUNOR_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev chromium python3-websockets)
+# sanitizer runtimes come in libclang-rt-14-dev), drive headless Chromium over the DevTools
+# protocol from Debian's python3 and shape the page's Khmer with HarfBuzz from it (python3-gi,
+# gir1.2-harfbuzz-0.0): test.sh adds these, and the web build's packages.
+VELUNOR_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev chromium python3-websockets
+  python3-gi gir1.2-harfbuzz-0.0)
 # scripts/fuzz.sh builds the libFuzzer programs with the same clang.
 VELUNOR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # scripts/web-build.sh builds the WebAssembly version with emscripten (binaryen comes with it),
