@@ -109,9 +109,14 @@ def round_frame(browser, url, seconds):
     page.call("Profiler.enable")
     page.call("Profiler.setSamplingInterval", interval=500)
     page.call("Profiler.start")
+    # The browser's animation frames, counted beside the game's (which wakes on each).
+    page.evaluate("window.velunorTicks = 0;"
+                  " (function tick() { ++velunorTicks; requestAnimationFrame(tick); })()")
     busy, frames = task_seconds(page), page.evaluate("Module.velunorFramesDrawn")
+    ticks = page.evaluate("velunorTicks")
     time.sleep(seconds)
     busy, frames = task_seconds(page) - busy, page.evaluate("Module.velunorFramesDrawn") - frames
+    ticks = page.evaluate("velunorTicks") - ticks
     profile = page.call("Profiler.stop")["profile"]
     page.throttle_cpu(1)
     page.close()
@@ -123,8 +128,10 @@ def round_frame(browser, url, seconds):
         hits["other" if name in ("(program)", "(garbage collector)") else "own"] += \
             node.get("hitCount", 0)
     own = hits["own"] / max(1, hits["own"] + hits["other"])
-    per_frame = 1000 * busy / max(frames, 1)
-    return per_frame, per_frame * own, frames / seconds
+    # Per frame drawn (the budget's), and per animation frame: on a slow GPU path fewer frames
+    # are drawn than animation frames come, each of which steps the engine all the same.
+    per_frame = 1000 * busy / max(1, frames)
+    return per_frame, per_frame * own, frames / seconds, 1000 * busy / max(1, ticks)
 
 
 def idle_menu(browser, url, seconds):
@@ -164,10 +171,11 @@ def main():
             print(f"first visit: {total / 1e6:.3f} MB transferred (budget 1.5 MB): " +
                   ", ".join(f"{name} {size / 1e3:.0f} kB" for size, name in files if size > 2000))
             print(f"first frame: {first:.0f} ms after the navigation (budget {FIRST_FRAME_MS} ms)")
-            per_frame, own, rate = round_frame(browser, url, args.seconds)
+            per_frame, own, rate, per_tick = round_frame(browser, url, args.seconds)
             print(f"Khmer round: {per_frame:.2f} ms of main thread a drawn frame at 4x throttling, "
-                  f"{own:.2f} ms of it the page's script and wasm ({rate:.0f} frames/s drawn; "
-                  f"budget {ROUND_FRAME_MS} ms)"
+                  f"{own:.2f} ms of it in the page's script, wasm and canvas calls "
+                  f"({rate:.0f} frames/s drawn; "
+                  f"{per_tick:.2f} ms an animation frame; budget {ROUND_FRAME_MS} ms)"
                   + (" [GPU: SwiftShader]" if args.gpu else " [software canvas]"))
             share, idle_frames = idle_menu(browser, url, args.seconds)
             print(f"idle menu: {100 * share:.2f} % main thread, {idle_frames} frames drawn in "
