@@ -93,9 +93,9 @@ class GameTest(unittest.TestCase):
     def tearDown(self):
         self.browser.close()
 
-    def run_bot(self, query, page=None):
+    def run_bot(self, query):
         """The bot's run of `query`; the console lines of its account and its exit code."""
-        page = page or self.page
+        page = self.page
         before = len(page.console)
         page.goto(self.server.url + "?" + query)
         code = int(page.wait_for_console(DONE, since=before, timeout=120).group(1))
@@ -111,9 +111,6 @@ class GameTest(unittest.TestCase):
             time.sleep(0.1)
         self.fail(f"{what} did not come within {timeout} s; console:\n  " +
                   "\n  ".join(self.page.console[-15:]))
-
-    def find(self, path):
-        return self.page.evaluate(f"Module.velunorFind && Module.velunorFind({path!r})")
 
     def tap_until(self, path, then, what):
         """Taps the object at `path` (again while the screen is still changing) until the
