@@ -17,11 +17,12 @@ VELUNOR_PACKAGES=(
 # to rebuild the dictionary), a PostgreSQL server's programs (the tests make a cluster of their
 # own: no system cluster is created, see velunor_prepare_postgresql), check the formatting of
 # the sources, build once more with clang (its sanitizer runtimes come in libclang-rt-14-dev),
-# drive headless Chromium over the DevTools protocol from Debian's python3, and check the Debian
-# package: test.sh adds these.
+# drive headless Chromium over the DevTools protocol from Debian's python3 (and shape the page's
+# Khmer with HarfBuzz from it: python3-gi, gir1.2-harfbuzz-0.0), and check the Debian package:
+# test.sh adds these, and the web build's packages.
 VELUNOR_TEST_PACKAGES=(
   libgtest-dev wordnet-base wordnet-sense-index scowl pocketsphinx-en-us postgresql
-  clang-format clang libclang-rt-14-dev chromium python3-websockets
+  clang-format clang libclang-rt-14-dev chromium python3-websockets python3-gi gir1.2-harfbuzz-0.0
   lintian appstream desktop-file-utils
 )
 # scripts/fuzz.sh builds the libFuzzer programs with the same clang.

@@ -187,7 +187,7 @@ def main():
     args = parser.parse_args()
     if not (shutil.which("chromium") or shutil.which("chromium-browser")):
         print("web-audio-check.py: no chromium here; skipped")
-        sys.exit(77)
+        sys.exit(1 if os.environ.get("VELUNOR_WEB_TESTS_REQUIRED") == "1" else 77)
 
     server = web_console.serve(os.path.abspath(args.build))
     profile = tempfile.mkdtemp(prefix="velunor-chromium-")

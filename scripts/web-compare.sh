@@ -10,8 +10,11 @@
 #   scripts/web-compare.sh build/release/app/velunor build/web/velunor.js --headless --autoplay 2
 #   scripts/web-compare.sh --page build/release/app/velunor build/web/velunor.js --headless --autoplay 2
 #   scripts/web-compare.sh --files build/release/app/velunor build/web/velunor_hostfs.js --headless
-# Exit code 77 (a skip, for ctest) when the desktop build or, for --page, Chromium is not there.
+# Exit code 77 (a skip, for ctest) when the desktop build or, for --page, Chromium is not there;
+# 1 instead when VELUNOR_WEB_TESTS_REQUIRED=1 (./test.sh, which installs all of it, sets it).
 set -uo pipefail
+skip=77
+[ "${VELUNOR_WEB_TESTS_REQUIRED:-}" = 1 ] && skip=1
 page="" files=""
 case "${1:-}" in
   --page) page=1 && shift ;;
@@ -26,11 +29,11 @@ shift 2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ ! -x "$native" ]; then
   echo "web-compare.sh: no desktop build at $native to compare with (skipped)" >&2
-  exit 77
+  exit $skip
 fi
 if [ -n "$page" ] && { ! command -v chromium >/dev/null || ! /usr/bin/python3 -c 'import websockets' 2>/dev/null; }; then
   echo "web-compare.sh: --page needs chromium and python3-websockets (skipped)" >&2
-  exit 77
+  exit $skip
 fi
 
 # --name value pairs as the page's name=value (the page adds --headless itself).

@@ -19,7 +19,7 @@ fresh profile; each start is the bot's run ?autoplay=1&lang=en&seed=1, which mus
 
 Prints what it checked, the site's files and the first visit's transfers (each with
 --transfers); exit code 0 when all held, 1 otherwise, 77 (a skip, for ctest) without Chromium,
-python3-websockets or the server. Needs Debian's chromium and python3-websockets (for Debian's
+python3-websockets or the server (1 with VELUNOR_WEB_TESTS_REQUIRED=1). Needs Debian's chromium and python3-websockets (for Debian's
 own python3, which the first line names).
 """
 
@@ -305,7 +305,7 @@ def main():
                           (not websockets, "no python3-websockets")):
         if missing:
             print(f"web-site-check.py: {what} (skipped)", file=sys.stderr)
-            sys.exit(77)
+            sys.exit(1 if os.environ.get("VELUNOR_WEB_TESTS_REQUIRED") == "1" else 77)
 
     work = tempfile.mkdtemp(prefix="velunor-site-check-")
     site = os.path.abspath(args.site)

@@ -12,11 +12,14 @@ mergeInto(LibraryManager.library, {
     depth: 0,  // clips pushed since the frame's Clear
     // Made when the canvas opens (the library's objects are written out as plain literals).
     texts: null,     // id -> string
+    laidOut: null,   // id -> the text's last layout, with the role, size and width it was for
+    fonts: null,     // role and size -> CSS font
     pictures: null,  // id -> {image, tinted: Map}
     layouts: null,   // laid-out text blocks
     metrics: null,   // role and size -> {ascent, height}
     colours: null,   // RGBA word -> CSS colour
     outside: -1,
+    drawn: 0,  // frames drawn
     families: ['VelunorUi', 'VelunorKhmer', 'VelunorKhmer', 'VelunorIcon'],
     segmenter: null,
 
@@ -55,7 +58,13 @@ mergeInto(LibraryManager.library, {
     },
 
     font: function(role, px) {
-      return px + 'px ' + (VelunorCanvas.families[role] || 'VelunorUi');
+      const key = role * 65536 + px;
+      let name = VelunorCanvas.fonts.get(key);
+      if (name === undefined) {
+        name = px + 'px ' + (VelunorCanvas.families[role] || 'VelunorUi');
+        VelunorCanvas.fonts.set(key, name);
+      }
+      return name;
     },
 
     // The font's line box (ascent + descent, the same for every text of one size).
@@ -224,6 +233,8 @@ mergeInto(LibraryManager.library, {
     if (!canvas) return 0;
     VelunorCanvas.canvas = canvas;
     VelunorCanvas.texts = new Map();
+    VelunorCanvas.laidOut = new Map();
+    VelunorCanvas.fonts = new Map();
     VelunorCanvas.pictures = new Map();
     VelunorCanvas.layouts = new Map();
     VelunorCanvas.metrics = new Map();
@@ -345,11 +356,20 @@ mergeInto(LibraryManager.library, {
             ctx.drawImage(image, 0, 0, sw, image.height, -w / 2, -h / 2, w * fillX, h);
           }
         } else {  // Text
-          const role = u[i], px = u[i + 1], maxWidth = u[i + 2], flags = u[i + 3];
-          const text = V.texts.get(u[i + 4]);
+          const role = u[i], px = u[i + 1], maxWidth = u[i + 2], flags = u[i + 3], id = u[i + 4];
           i += 5;
-          if (text === undefined) continue;
-          const block = V.layout(ctx, text, role, px, flags & 4 ? maxWidth : 0);
+          // A text id's last layout is kept with it, so a frame that draws what the last drew
+          // makes no key strings (the layout cache by text is for texts that come back anew).
+          const wrap = flags & 4 ? maxWidth : 0;
+          let block, laid = V.laidOut.get(id);
+          if (laid && laid.role === role && laid.px === px && laid.wrap === wrap) {
+            block = laid.block;
+          } else {
+            const text = V.texts.get(id);
+            if (text === undefined) continue;
+            block = V.layout(ctx, text, role, px, wrap);
+            V.laidOut.set(id, {role: role, px: px, wrap: wrap, block: block});
+          }
           const fit = flags & 8 && block.width > maxWidth && maxWidth > 0 ? maxWidth / block.width : 1;
           const align = flags & 3, total = block.lineHeight * block.lines.length;
           ctx.font = V.font(role, px);
@@ -382,6 +402,7 @@ mergeInto(LibraryManager.library, {
       } else if (op === 11) {  // DefineText
         const at = textPtr + u[i + 1];
         V.texts.set(u[i], decoder.decode(HEAPU8.subarray(at, at + u[i + 2])));
+        V.laidOut.delete(u[i]);
         i += 3;
       } else if (op === 12) {  // DefinePicture
         const pw = u[i + 1], ph = u[i + 2], at = u[i + 3];
@@ -394,10 +415,15 @@ mergeInto(LibraryManager.library, {
         i += 4;
       } else if (op === 13) {  // ForgetAll
         V.texts.clear();
+        V.laidOut.clear();
         V.pictures.clear();
       } else {
-        return;  // not a command: the rest cannot be read
+        break;  // not a command: the rest cannot be read
       }
     }
+    // For the page's budgets (scripts/web-budgets.py): when the first frame reached the canvas,
+    // as a mark on the page's timeline, and how many have since.
+    if (!V.drawn) performance.mark('velunor-first-frame');
+    Module['velunorFramesDrawn'] = ++V.drawn;
   },
 });

@@ -268,3 +268,12 @@ get_filename_component(native_build "${VELUNOR_NATIVE_VELUNOR}" DIRECTORY)
 add_test(NAME web_site_offline COMMAND "${root}/scripts/web-site-check.py"
   --site "${CMAKE_BINARY_DIR}/site" --server "${native_build}/../server/velunor-server")
 set_tests_properties(web_site_offline PROPERTIES SKIP_RETURN_CODE 77)
+
+# The game played in a phone's browser (tests/web/game_test.py): the bot wins a Khmer and an
+# English stage in the page, touch picks the language and swaps two tiles, progress survives a
+# reload, and a Khmer round's tiles shape without dotted circles and look as the desktop
+# window's picture of the same board (its velunor-screenshots, beside its velunor).
+add_test(NAME web_browser_game COMMAND /usr/bin/python3 "${root}/tests/web/game_test.py"
+  --site "${CMAKE_BINARY_DIR}/site" --server "${native_build}/../server/velunor-server"
+  --screenshots "${native_build}/velunor-screenshots")
+set_tests_properties(web_browser_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
