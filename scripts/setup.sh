@@ -8,7 +8,7 @@ set -euo pipefail
 VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
   wordnet-base wordnet-sense-index scowl pocketsphinx-en-us libsphinxbase-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   libcpp-httplib-dev zlib1g-dev libsqlite3-dev libpq-dev postgresql
   libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libicu-dev fonts-khmeros fonts-font-awesome

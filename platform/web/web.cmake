@@ -49,9 +49,13 @@ function(velunor_web_sources out)
 endfunction()
 
 # The engine layer with the web's own HTTP stack and network check in place of the desktop's.
+# Pictures: no libpng, libjpeg-turbo or threads here, so a decoder that refuses and a "worker"
+# that runs the work where it is submitted.
 velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
-  platform/net/http_client.cpp platform/net/reachability.cpp)
-list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp" "${web_dir}/libcxx_compat.cpp")
+  platform/net/http_client.cpp platform/net/reachability.cpp platform/image/image_decode.cpp
+  platform/image/decode_worker.cpp)
+list(APPEND platform_srcs "${web_dir}/http_offline.cpp" "${web_dir}/reachability_web.cpp" "${web_dir}/libcxx_compat.cpp"
+  "${web_dir}/image_decode_web.cpp" "${web_dir}/decode_worker_web.cpp")
 # The game and its bot: every top-level folder but the engine layer, the programs and what the
 # web build leaves out, so a folder the game gains is built here too.
 file(GLOB top_folders LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
