@@ -1,6 +1,6 @@
 // Pictures from the network: a progressive JPEG of 20,000 empty scans (200 KB) decoded on the
-// frame with and without the scan limit, the longest frame while the worker decodes it, and an
-// honest 1600 × 1600 photo decoded at full size against the reduced scale a 200-pixel row needs.
+// frame with and without the scan limit, the longest frame while the worker decodes it, and a
+// legal 4096 × 4096 avatar decoded whole against the reduced scale a 200-pixel row needs.
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "online/facebook_service.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/headless/headless_host.h"
@@ -80,20 +81,25 @@ void BM_LongestFrameWhileTheWorkerDecodes(benchmark::State& state) {
 }
 BENCHMARK(BM_LongestFrameWhileTheWorkerDecodes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A legal large avatar: range(0) = 1 decodes at the scale a 200-pixel row needs.
-void BM_LargeJpegAvatar(benchmark::State& state) {
-    static const std::string photo = picture_samples::ProgressiveJpeg(1600, 1600);
-    platform::DecodeLimits limits;
-    if (state.range(0)) limits.fitSide = 200;
-    std::size_t bytes = 0;
+// A legal 4096 × 4096 avatar as a row gets it: range(0) = 0 is the former path (decoded whole,
+// the circle cut from it at full size), 1 the picture worker's (a reduced scale, shrunk to the
+// 200 pixels shown, then the circle).
+void BM_LargeAvatarForARow(benchmark::State& state) {
+    static const std::string photo = picture_samples::ProgressiveJpeg(4096, 4096);
+    std::size_t kept = 0;
     for (auto _ : state) {
-        auto picture = platform::DecodeImage(Bytes(photo), nullptr, limits);
-        bytes = picture ? picture->rgba.size() : 0;
-        benchmark::DoNotOptimize(picture);
+        std::optional<platform::Picture> round;
+        if (state.range(0)) {
+            round = DUXFacebookService::DecodeRound(Bytes(photo), nullptr);
+        } else if (auto whole = platform::DecodeImage(Bytes(photo))) {
+            round = DUXFacebookService::CropImageInCircle(*whole);
+        }
+        kept = round ? round->rgba.size() : 0;
+        benchmark::DoNotOptimize(round);
     }
-    state.counters["kept_bytes"] = static_cast<double>(bytes);
-    state.SetLabel(state.range(0) ? "reduced scale" : "full size");
+    state.counters["kept_bytes_per_row"] = static_cast<double>(kept);
+    state.SetLabel(state.range(0) ? "picture worker's path" : "former path");
 }
-BENCHMARK(BM_LargeJpegAvatar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeAvatarForARow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
