@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "platform/engine/engine.h"
@@ -52,7 +53,7 @@ class HttpStack final : public FrameService {
         if (request.inMulti_) {
             curl_multi_remove_handle(multi_, easy);
             request.inMulti_ = false;
-            --activeByOrigin_[request.origin_];
+            --origins_[request.origin_].active;
         }
         curl_easy_cleanup(easy);
         request.easy_ = nullptr;
@@ -73,9 +74,15 @@ class HttpStack final : public FrameService {
 
     CURLM* multi_ = nullptr;
     Engine* engine_ = nullptr;
-    // Every request not yet finished, in the order started; those without their slot wait.
+    // Every request not yet finished, in the order started.
     std::vector<std::shared_ptr<HttpRequest>> running_;
-    std::map<std::string, long> activeByOrigin_;
+    // Per origin: the transfers holding a connection slot, and those waiting for one, oldest
+    // first (a waiting request may be dropped meanwhile, hence the weak references).
+    struct Origin {
+        long active = 0;
+        std::deque<std::weak_ptr<HttpRequest>> waiting;
+    };
+    std::map<std::string, Origin> origins_;
 };
 
 namespace {
@@ -131,7 +138,7 @@ std::string FormatSeconds(double seconds) {
 
 // "scheme://host:port" of an address, lower case, with the scheme's port filled in; empty when
 // the address does not parse.
-std::string Origin(const std::string& url) {
+std::string OriginOf(const std::string& url) {
     CURLU* parsed = curl_url();
     if (!parsed) return "";
     std::string origin;
@@ -249,28 +256,34 @@ std::shared_ptr<HttpRequest> HttpStack::Start(const std::string& url, const std:
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request->postBody_.size()));
     }
-    request->origin_ = Origin(url);
+    request->origin_ = OriginOf(url);
     running_.push_back(request);
+    origins_[request->origin_].waiting.push_back(request);
     StartWaiting();
     return request;
 }
 
 void HttpStack::StartWaiting() {
-    for (auto& request : std::vector<std::shared_ptr<HttpRequest>>(running_)) {
-        if (request->inMulti_ || !request->easy_ || request->isDone()) continue;
-        long& active = activeByOrigin_[request->origin_];
-        if (active >= Http::MAX_HOST_CONNECTIONS) continue;
-        auto* easy = static_cast<CURL*>(request->easy_);
-        if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
-            request->error_ = curl_multi_strerror(added);
-            Detach(*request);
-            request->Finish();
-            Drop(request.get());
-            continue;
+    for (auto& [name, origin] : origins_) {
+        while (origin.active < Http::MAX_HOST_CONNECTIONS && !origin.waiting.empty()) {
+            std::shared_ptr<HttpRequest> request = origin.waiting.front().lock();
+            origin.waiting.pop_front();
+            if (!request || request->inMulti_ || !request->easy_ || request->isDone()) continue;
+            auto* easy = static_cast<CURL*>(request->easy_);
+            if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+                request->error_ = curl_multi_strerror(added);
+                Detach(*request);
+                request->Finish();
+                Drop(request.get());
+                continue;
+            }
+            request->inMulti_ = true;
+            ++origin.active;
         }
-        request->inMulti_ = true;
-        ++active;
     }
+    std::erase_if(origins_, [](const auto& entry) {
+        return entry.second.active == 0 && entry.second.waiting.empty();
+    });
 }
 
 bool HttpStack::Finish(HttpRequest& request, CURLcode code) {
@@ -312,7 +325,7 @@ bool HttpStack::FollowRedirect(HttpRequest& request, long status) {
             prefix + ": more than " + std::to_string(Http::MAX_REDIRECTS) + " redirects";
         return false;
     }
-    if (Origin(target) != Origin(request.url_) || Origin(target).empty()) {
+    if (OriginOf(target) != OriginOf(request.url_) || OriginOf(target).empty()) {
         request.error_ = prefix + " to another host refused (" + target.substr(0, 200) + ")";
         return false;
     }
