@@ -264,6 +264,22 @@ TEST_F(PictureTest, UserIdsCannotLeaveTheCacheFolderOrChangeTheAddress) {
     EXPECT_TRUE(platform::Debug::Contains("is not usable"));
 }
 
+TEST_F(PictureTest, APictureTheCacheCannotKeepIsShownAllTheSame) {
+    // A file where the cache folder would be: nothing can be written below it.
+    std::string folderPath = DUXFacebookService::CacheFolder();
+    while (!folderPath.empty() && folderPath.back() == '/') folderPath.pop_back();
+    ASSERT_TRUE(platform::WriteFileAtomic(folderPath, "in the way"));
+    Run(service.LoadUserImageRoundWithCatch("321", target));
+    ASSERT_NE(target->sprite, marker);
+    EXPECT_EQ(target->sprite->width, 200);
+    EXPECT_TRUE(Transparent(At(*target->sprite, 0, 0)));
+    EXPECT_TRUE(platform::Debug::Contains("error save profile facebook"));
+    auto* square = platform::GameObject::Create("Square")->AddComponent<platform::Image>();
+    Run(service.LoadUserImageWithCatch("321", square));
+    ASSERT_TRUE(square->sprite);
+    EXPECT_FALSE(Transparent(At(*square->sprite, 0, 0)));
+}
+
 TEST_F(PictureTest, ABrokenCacheFileCountsAsAMissAndIsReplaced) {
     ASSERT_TRUE(platform::WriteFileAtomic(CacheFile("profileRound77"), "garbage"));
     Run(service.LoadUserImageRoundWithCatch("77", target));
