@@ -27,11 +27,6 @@ class DecodeWorker {
         wake_.notify_one();
     }
 
-    std::size_t Pending() {
-        std::lock_guard lock(mutex_);
-        return queue_.size();
-    }
-
     static void RunJob(DecodeJob& job) {
         std::span<const std::uint8_t> bytes(
             reinterpret_cast<const std::uint8_t*>(job.bytes_.data()), job.bytes_.size());
@@ -93,10 +88,6 @@ std::shared_ptr<DecodeJob> DecodeInBackground(std::string bytes, PictureWork wor
     }
     DecodeWorker::Get().Submit(job);
     return job;
-}
-
-std::size_t PendingDecodes() {
-    return DecodeWorker::Get().Pending();
 }
 
 }  // namespace platform

@@ -30,6 +30,7 @@ class DecodeJob {
     bool Done() const { return done_.load(std::memory_order_acquire); }
     // The picture, moved out (nullopt before Done, after a failure, or when taken already).
     std::optional<Picture> Take();
+    // Why there is no picture (read once Done() has answered yes).
     const std::string& error() const { return error_; }
 
   private:
@@ -43,8 +44,5 @@ class DecodeJob {
 };
 
 std::shared_ptr<DecodeJob> DecodeInBackground(std::string bytes, PictureWork work);
-
-// Jobs submitted and not yet run (for tests and benchmarks).
-std::size_t PendingDecodes();
 
 }  // namespace platform

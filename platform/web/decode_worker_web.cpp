@@ -32,8 +32,4 @@ std::shared_ptr<DecodeJob> DecodeInBackground(std::string bytes, PictureWork wor
     return job;
 }
 
-std::size_t PendingDecodes() {
-    return 0;
-}
-
 }  // namespace platform

@@ -2,6 +2,7 @@
 // honest ones decode to the pixel, a JPEG is read at a reduced scale when asked, the worker hands
 // pixels back without holding the frame, and the shrink keeps what is shown.
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -145,6 +146,29 @@ TEST(PictureDecode, TheWorkerHandsBackPixelsAndReasonsWithoutHoldingTheCaller) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->rgba, Gradient(9, 9).rgba);
     EXPECT_FALSE(good->Take());  // taken once
+}
+
+// Work that holds the worker for a moment, and work that counts its runs.
+std::optional<Picture> Hold(std::span<const std::uint8_t>, std::string*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Picture{1, 1, {0, 0, 0, 0}};
+}
+std::atomic<int> g_counted{0};
+std::optional<Picture> Count(std::span<const std::uint8_t>, std::string*) {
+    ++g_counted;
+    return std::nullopt;
+}
+
+TEST(PictureDecode, AJobNobodyHoldsIsSkippedAndRefusedWorkSaysSo) {
+    auto holding = platform::DecodeInBackground("x", &Hold);
+    platform::DecodeInBackground("dropped", &Count);  // its row went before its turn came
+    auto counted = platform::DecodeInBackground("kept", &Count);
+    for (int i = 0; i < 2000 && !counted->Done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(holding->Done() && counted->Done());
+    EXPECT_EQ(g_counted.load(), 1);
+    EXPECT_EQ(counted->error(), "picture refused");
+    EXPECT_TRUE(platform::DecodeInBackground("y", nullptr)->Done());
 }
 
 }  // namespace
