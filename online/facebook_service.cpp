@@ -8,6 +8,7 @@
 
 #include "online/online_settings.h"
 #include "platform/engine/debug.h"
+#include "platform/image/decode_worker.h"
 #include "platform/image/image_codec.h"
 #include "platform/net/http_client.h"
 #include "platform/services/busy_indicator.h"
@@ -40,6 +41,14 @@ bool IsSafeFileName(const std::string& name) {
 
 std::shared_ptr<const Picture> Shared(Picture picture) {
     return std::make_shared<const Picture>(std::move(picture));
+}
+
+platform::DecodeLimits AvatarLimits() {
+    platform::DecodeLimits limits;
+    limits.maxSide = DUXFacebookService::MAX_PICTURE_SIDE;
+    limits.maxPixels = DUXFacebookService::MAX_PICTURE_PIXELS;
+    limits.fitSide = DUXFacebookService::PICTURE_SHOWN_SIDE;
+    return limits;
 }
 
 void SetPicture(platform::Image* target, std::shared_ptr<const Picture> picture) {
@@ -268,9 +277,10 @@ std::shared_ptr<const Picture> DUXFacebookService::LoadImage(const std::string& 
                    array.GetError().Describe() + ")");
         return nullptr;
     }
+    // Our own files hold at most what a row shows: read here, on the frame, within the same
+    // limits as a download.
     std::string error;
-    auto picture = platform::DecodeImage(
-        array.Get(), &error, {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
+    auto picture = platform::DecodeImage(array.Get(), &error, AvatarLimits());
     if (!picture) {
         Debug::Log("error load profile facebook : " + name + ": " + error);
         return nullptr;
@@ -308,11 +318,33 @@ void DUXFacebookService::ClearProfilesImageCatch() {
     if (ec) Debug::Log("error Clear Catch profile facebook : " + ec.message());
 }
 
-std::optional<Picture> DUXFacebookService::Decode(const std::string& bytes, std::string* error) {
-    return platform::DecodeImage(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                      bytes.size()),
-        error, {MAX_PICTURE_SIDE, std::size_t(MAX_PICTURE_SIDE) * MAX_PICTURE_SIDE});
+namespace {
+
+// Starts the decode of a download on the worker.
+std::shared_ptr<platform::DecodeJob> DecodeDownload(const platform::HttpRequest& request,
+                                                    bool round) {
+    return platform::DecodeInBackground(request.text(), round ? &DUXFacebookService::DecodeRound
+                                                              : &DUXFacebookService::DecodeSquare);
+}
+
+platform::WaitUntil WaitForDecode(std::shared_ptr<platform::DecodeJob> job) {
+    return platform::WaitUntil([job = std::move(job)] { return job->Done(); });
+}
+
+}  // namespace
+
+std::optional<Picture> DUXFacebookService::DecodeSquare(std::span<const std::uint8_t> bytes,
+                                                        std::string* error) {
+    auto picture = platform::DecodeImage(bytes, error, AvatarLimits());
+    if (!picture) return std::nullopt;
+    return platform::ShrinkPicture(*picture, PICTURE_SHOWN_SIDE);
+}
+
+std::optional<Picture> DUXFacebookService::DecodeRound(std::span<const std::uint8_t> bytes,
+                                                       std::string* error) {
+    auto square = DecodeSquare(bytes, error);
+    if (!square) return std::nullopt;
+    return CropImageInCircle(*square);
 }
 
 // ---- the loaders -------------------------------------------------------------------------------
@@ -323,9 +355,9 @@ platform::Routine DUXFacebookService::LoadUserImageRoundWithCatch(std::string us
     Debug::Log("Loading image.....");
     std::shared_ptr<const Picture> shown = LoadImage(key);
     if (!shown) {
-        std::optional<Picture> square;
+        std::optional<Picture> round;
         if (auto cached = LoadImage("profile" + userId)) {
-            square = *cached;
+            round = CropImageInCircle(platform::ShrinkPicture(*cached, PICTURE_SHOWN_SIDE));
         } else {
             auto request = platform::Http::Get(PictureUrl(userId));
             co_await platform::WaitFor(request);
@@ -333,19 +365,22 @@ platform::Routine DUXFacebookService::LoadUserImageRoundWithCatch(std::string us
             if (request->hasError()) {
                 error = request->error();
             } else {
-                square = Decode(request->text(), &error);
+                auto job = DecodeDownload(*request, true);
+                request.reset();
+                co_await WaitForDecode(job);
+                round = job->Take();
+                if (!round) error = job->error();
             }
-            if (!square) {
+            if (!round) {
                 Debug::Log("Download corrupted");
                 Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
             }
         }
-        if (square) {
-            Picture round = CropImageInCircle(*square);
-            SaveImage(round, key);
+        if (round) {
+            SaveImage(*round, key);
             shown = LoadImage(key);
             // The cache could not keep it (disk full, no rights): the circle is shown all the same.
-            if (!shown) shown = Shared(std::move(round));
+            if (!shown) shown = Shared(std::move(*round));
         }
     }
     if (shown) {
@@ -366,10 +401,15 @@ platform::Routine DUXFacebookService::LoadUserImageWithCatch(std::string userId,
         co_await platform::WaitFor(request);
         std::string error;
         std::optional<Picture> square;
-        if (request->hasError())
+        if (request->hasError()) {
             error = request->error();
-        else
-            square = Decode(request->text(), &error);
+        } else {
+            auto job = DecodeDownload(*request, false);
+            request.reset();
+            co_await WaitForDecode(job);
+            square = job->Take();
+            if (!square) error = job->error();
+        }
         if (!square) {
             Debug::Log("Download corrupted");
             Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
@@ -396,11 +436,13 @@ platform::Routine DUXFacebookService::LoadUncached(std::string userId, platform:
     auto request = platform::Http::Get(PictureUrl(userId));
     co_await platform::WaitFor(request);
     // These loaders do not look at the download's outcome; what does not decode sets nothing.
-    std::string error;
-    auto picture = Decode(request->text(), &error);
+    auto job = DecodeDownload(*request, round);
+    request.reset();
+    co_await WaitForDecode(job);
+    auto picture = job->Take();
     if (!picture) {
-        Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + error);
+        Debug::Log("picture of \"" + userId.substr(0, 64) + "\": " + job->error());
         co_return;
     }
-    SetPicture(profilePic, Shared(round ? CropImageInCircle(*picture) : std::move(*picture)));
+    SetPicture(profilePic, Shared(std::move(*picture)));
 }

@@ -14,9 +14,11 @@
 //   StartRoutine(service->LoadUserImageRoundWithCatch(player.social_id, row->profilePic));
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,13 +122,22 @@ class DUXFacebookService {
     // The cache folder: the persistent data folder followed by PROFILE_IMG_PATH.
     static std::string CacheFolder();
 
-    // The largest picture a download may decode to (pixels per side).
-    static constexpr int MAX_PICTURE_SIDE = 4096;
+    // Pictures are shown at this many pixels a side: a download is decoded (a JPEG at a reduced
+    // scale) and shrunk to it, so a row keeps no more than what it shows.
+    static constexpr int PICTURE_SHOWN_SIDE = 200;
+    // The largest picture a download may decode to (pixels per side, pixels in all); a JPEG may
+    // be larger as long as its reduced scale fits.
+    static constexpr int MAX_PICTURE_SIDE = 1024;
+    static constexpr std::size_t MAX_PICTURE_PIXELS = 1024u * 1024u;
+    // The worker's jobs (plain functions of the bytes): decode and shrink, and the circle on top.
+    static std::optional<platform::Picture> DecodeSquare(std::span<const std::uint8_t> bytes,
+                                                         std::string* error);
+    static std::optional<platform::Picture> DecodeRound(std::span<const std::uint8_t> bytes,
+                                                        std::string* error);
 
   private:
     std::shared_ptr<const platform::Picture> LoadImage(const std::string& key);
     bool SaveImage(const platform::Picture& picture, const std::string& key);
     // The uncached loaders: download, decode and show, cropped to the circle when round.
     platform::Routine LoadUncached(std::string userId, platform::Image* profilePic, bool round);
-    static std::optional<platform::Picture> Decode(const std::string& bytes, std::string* error);
 };

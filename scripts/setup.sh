@@ -8,7 +8,7 @@ set -euo pipefail
 # word, add new ones anywhere in the list.
 VELUNOR_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libsphinxbase-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libbenchmark-dev
+  libsphinxbase-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libpng-dev libjpeg62-turbo-dev libbenchmark-dev
   libcpp-httplib-dev zlib1g-dev libsqlite3-dev libpq-dev libssl-dev
   libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libicu-dev libfontconfig1-dev
   fonts-khmeros fonts-font-awesome

@@ -140,6 +140,7 @@ class Component {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    std::size_t registryIndex_ = 0;  // where the engine's registry lists it
     // The per-frame hooks of the component's type (HooksOf); all of them when it is not known.
     std::uint8_t hooks_ = hooks::ALL;
     std::vector<RoutineHandle> invokes_;

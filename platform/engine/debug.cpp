@@ -36,6 +36,7 @@ struct LogFile {
 
     void Write(std::string_view line) {
         if (!file) return;
+        if (maxBytes > 0 && line.size() + 1 > maxBytes) line = line.substr(0, maxBytes - 1);
         if (bytes > 0 && bytes + line.size() + 1 > maxBytes) {
             Close();
             std::error_code ec;
@@ -79,9 +80,22 @@ std::string UtcNow() {
     return text;
 }
 
+// The line as logged: at most MAX_LINE_BYTES of it, then how much was left out.
+std::string_view Capped(std::string_view line, std::string& storage) {
+    if (line.size() <= Debug::MAX_LINE_BYTES) return line;
+    std::size_t keep = Debug::MAX_LINE_BYTES;
+    // Back off continuation bytes (10xxxxxx) so the cut falls between characters.
+    while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
+    storage.assign(line.substr(0, keep));
+    storage += "\xE2\x80\xA6 (" + std::to_string(line.size() - keep) + " more bytes)";
+    return storage;
+}
+
 }  // namespace
 
-void Debug::Log(std::string_view line) {
+void Debug::Log(std::string_view whole) {
+    std::string storage;
+    const std::string_view line = Capped(whole, storage);
     LogState& s = State();
     if (s.echo)
         std::fprintf(s.echoTo ? s.echoTo : stderr, "%.*s\n", static_cast<int>(line.size()),

@@ -13,6 +13,9 @@ namespace platform {
 
 class Debug {
   public:
+    // A longer line is cut there (never inside a UTF-8 sequence) and ends with
+    // "… (N more bytes)": a whole server reply logged by mistake stays one readable line.
+    static constexpr std::size_t MAX_LINE_BYTES = 2048;
     static void Log(std::string_view line);
 
     // Every line logged since the last ClearLog, oldest first.
@@ -31,9 +34,10 @@ class Debug {
 
     // Appends every later line to the file at `path` (its folder is made when missing), after a
     // line that marks where this run starts. A file that would grow past `maxBytes` is renamed
-    // to `path` + ".1", replacing the one before, and a new file is started: the two together
-    // never hold much more than twice the bound. An empty path closes the file. False, with the
-    // reason in `error`, when the file cannot be opened; the log then goes on without a file.
+    // to `path` + ".1", replacing the one before, and a new file is started: neither ever holds
+    // more than the bound (a line longer than the bound itself is cut to fit). An empty path closes
+    // the file. False, with the reason in `error`, when the file cannot be opened; the log then
+    // goes on without a file.
     static bool SetLogFile(const std::string& path, std::size_t maxBytes,
                            std::string* error = nullptr);
 };

@@ -69,6 +69,8 @@ Engine::~Engine() {
     for (auto& entry : routines_)
         if (entry->handle) entry->handle.destroy();
     routines_.clear();
+    routineById_.clear();
+    routinesOf_.clear();
     for (FrameService* s : std::vector<FrameService*>(services_)) s->OnEngineShutdown();
     services_.clear();
     for (FrameService* m : modules_) m->OnEngineShutdown();
@@ -161,11 +163,12 @@ void Engine::AdoptRoot(std::unique_ptr<GameObject> object) {
 }
 
 std::unique_ptr<GameObject> Engine::ReleaseRoot(GameObject* object) {
-    auto it = std::find_if(roots_.begin(), roots_.end(),
+    // From the back: teardown releases the last root first.
+    auto it = std::find_if(roots_.rbegin(), roots_.rend(),
                            [&](const auto& r) { return r.get() == object; });
-    if (it == roots_.end()) return nullptr;
+    if (it == roots_.rend()) return nullptr;
     auto owned = std::move(*it);
-    roots_.erase(it);
+    roots_.erase(std::next(it).base());
     return owned;
 }
 
@@ -191,6 +194,7 @@ std::size_t Engine::componentCount() const {
 void Engine::RegisterComponent(Component* component) {
     // A type without any per-frame hook is never started: nothing would tell.
     const std::uint8_t hooks = component->hooks_ ? component->hooks_ | hooks::START : 0;
+    component->registryIndex_ = components_.size();
     components_.push_back({component, hooks});
 }
 
@@ -239,10 +243,15 @@ void Engine::DestroyNow(GameObject* object) {
     for (Component* c : doomed) {
         c->destroyed_ = true;
         StopRoutinesOf(c);
+        // The entry goes at the end of the frame; until then the loops pass over it.
+        if (c->registryIndex_ < components_.size() &&
+            components_[c->registryIndex_].component == c) {
+            components_[c->registryIndex_] = {nullptr, 0};
+            registryHoles_ = true;
+        }
     }
-    std::erase_if(components_,
-                  [](const Registered& r) { return !r.component || r.component->destroyed_; });
     std::unordered_set<GameObject*> freed(subtree.begin(), subtree.end());
+    if (freedLog_) freedLog_->insert(subtree.begin(), subtree.end());
     for (GameObject* o : subtree) EachService([o](FrameService& s) { s.OnObjectDestroyed(o); });
     // Nothing freed here may stay queued for the end of the frame.
     std::erase_if(destroyQueue_, [&](GameObject* o) { return freed.count(o) > 0; });
@@ -271,19 +280,20 @@ void Engine::ProcessDestroys() {
         // Only the topmost queued objects are destroyed; their subtrees go with them. Decide
         // before anything is freed, while every queued pointer is still valid.
         std::vector<GameObject*> tops;
+        std::unordered_set<GameObject*> isTop;
         for (GameObject* o : queue) {
             bool underQueued = false;
-            for (GameObject* p = o->parent_; p; p = p->parent_)
+            for (GameObject* p = o->parent_; p && !underQueued; p = p->parent_)
                 if (queued.count(p)) underQueued = true;
-            if (!underQueued && std::find(tops.begin(), tops.end(), o) == tops.end())
-                tops.push_back(o);
+            if (!underQueued && isTop.insert(o).second) tops.push_back(o);
         }
-        // A top may still sit below another top destroyed first; check against the live set.
-        for (GameObject* o : tops) {
-            auto all = AllObjects();
-            if (std::find(all.begin(), all.end(), o) == all.end()) continue;
-            DestroyNow(o);
-        }
+        // A top may still sit below another top destroyed first (a hook may move or destroy
+        // objects): skip what is gone already.
+        std::unordered_set<GameObject*> freed;
+        freedLog_ = &freed;
+        for (GameObject* o : tops)
+            if (!freed.count(o)) DestroyNow(o);
+        freedLog_ = nullptr;
     }
 }
 
@@ -297,6 +307,8 @@ RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
     entry->handle = h;
     entry->owner = owner;
     RoutineEntry* raw = entry.get();
+    routineById_.emplace(raw->id, raw);
+    if (owner) routinesOf_[owner].push_back(raw);
     routines_.push_back(std::move(entry));
     Resume(*raw);
     if (raw->finished) return {};
@@ -319,30 +331,36 @@ void Engine::Resume(RoutineEntry& entry) {
 
 void Engine::StopRoutine(RoutineHandle handle) {
     if (!handle) return;
-    for (auto& e : routines_) {
-        if (e->id != handle.id || e->finished) continue;
-        e->finished = true;
-        bool running = std::find(runningRoutines_.begin(), runningRoutines_.end(), e->id) !=
-                       runningRoutines_.end();
-        if (!running && e->handle) {
-            e->handle.destroy();
-            e->handle = {};
-        }
+    auto found = routineById_.find(handle.id);
+    if (found == routineById_.end()) return;
+    RoutineEntry* e = found->second;
+    if (e->finished) return;
+    e->finished = true;
+    // A routine that stops itself is still on the stack: its frame goes once it has suspended.
+    bool running = std::find(runningRoutines_.begin(), runningRoutines_.end(), e->id) !=
+                   runningRoutines_.end();
+    if (!running && e->handle) {
+        e->handle.destroy();
+        e->handle = {};
     }
 }
 
 void Engine::StopRoutinesOf(Component* owner) {
-    for (auto& e : routines_)
-        if (e->owner == owner && !e->finished) StopRoutine(RoutineHandle{e->id});
-    for (auto& e : routines_)
-        if (e->owner == owner) e->owner = nullptr;
+    auto found = routinesOf_.find(owner);
+    if (found == routinesOf_.end()) return;
+    // Taken out first: stopping runs no code of the owner, but the list must not move under us.
+    std::vector<RoutineEntry*> entries = std::move(found->second);
+    routinesOf_.erase(found);
+    for (RoutineEntry* e : entries) {
+        if (!e->finished) StopRoutine(RoutineHandle{e->id});
+        e->owner = nullptr;
+    }
 }
 
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
     if (!handle) return false;
-    for (const auto& e : routines_)
-        if (e->id == handle.id) return !e->finished;
-    return false;
+    auto found = routineById_.find(handle.id);
+    return found != routineById_.end() && !found->second->finished;
 }
 
 void Engine::ResumeRoutines(bool fixedTick) {
@@ -376,11 +394,30 @@ void Engine::ResumeRoutines(bool fixedTick) {
 }
 
 void Engine::CollectGarbageRoutines() {
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+    // The owners' lists first, while every entry is still alive; one pass per owner touched.
+    std::unordered_set<Component*> owners;
+    for (const auto& e : routines_)
+        if (e->finished && e->owner) owners.insert(e->owner);
+    for (Component* owner : owners) {
+        auto found = routinesOf_.find(owner);
+        if (found == routinesOf_.end()) continue;
+        std::erase_if(found->second, [](const RoutineEntry* e) { return e->finished; });
+        if (found->second.empty()) routinesOf_.erase(found);
+    }
+    std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& e) {
         if (!e->finished) return false;
         if (e->handle) e->handle.destroy();
+        routineById_.erase(e->id);
         return true;
     });
+}
+
+void Engine::CompactRegistry() {
+    if (!registryHoles_) return;
+    std::erase_if(components_, [](const Registered& r) { return !r.component; });
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        components_[i].component->registryIndex_ = i;
+    registryHoles_ = false;
 }
 
 // ---- frame ----------------------------------------------------------------------------------
@@ -467,6 +504,7 @@ void Engine::RunLateUpdates() {
 void Engine::EndOfFrame() {
     ProcessDestroys();
     LoadPending();
+    CompactRegistry();
     CollectGarbageRoutines();
     EachService([](FrameService& s) { s.OnEndOfFrame(); });
 }

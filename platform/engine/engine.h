@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -175,6 +177,8 @@ class Engine {
     void EndOfFrame();
     void ProcessDestroys();
     void DestroyNow(GameObject* object);
+    // Drops the registry entries of destroyed components (between frames, never during a loop).
+    void CompactRegistry();
     void CollectGarbageRoutines();
     void LoadPending();
     void UnloadSceneObjects();
@@ -190,7 +194,14 @@ class Engine {
         std::uint8_t hooks;
     };
     std::vector<Registered> components_;
+    bool registryHoles_ = false;  // some entries are of destroyed components (null)
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    // Lookups for the routines that are still listed, so a handle or an owner costs one step
+    // whatever the number of routines (a list of 40,000 rows each loading a picture).
+    std::unordered_map<std::uint64_t, RoutineEntry*> routineById_;
+    std::unordered_map<Component*, std::vector<RoutineEntry*>> routinesOf_;
+    // While a batch of destroys runs: every object freed so far.
+    std::unordered_set<GameObject*>* freedLog_ = nullptr;
     std::vector<GameObject*> destroyQueue_;
     std::vector<FrameService*> modules_;
     std::vector<FrameService*> services_;

@@ -1,17 +1,14 @@
 #include "platform/image/image_codec.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "platform/engine/debug.h"
 #include "platform/store/file_io.h"
 
-// The stb codecs are compiled into this file only, with internal linkage.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
+// stb's writer is compiled into this file only, with internal linkage. Decoding is elsewhere
+// (image_decode.cpp): the writer only ever sees our own pixels.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -24,7 +21,6 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
-#include <stb_image.h>
 #include <stb_image_write.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -32,10 +28,6 @@
 
 namespace platform {
 namespace {
-
-void SetError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
 
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
@@ -45,40 +37,46 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-std::optional<Picture> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error,
-                                   DecodeLimits limits) {
-    if (bytes.empty()) {
-        SetError(error, "no picture data");
-        return std::nullopt;
+Picture ShrinkPicture(const Picture& source, int smallerSide) {
+    const int smaller = std::min(source.width, source.height);
+    if (smallerSide <= 0 || smaller <= smallerSide ||
+        source.rgba.size() != static_cast<std::size_t>(source.width) * source.height * 4)
+        return source;
+    Picture out;
+    out.width = static_cast<int>(static_cast<long long>(source.width) * smallerSide / smaller);
+    out.height = static_cast<int>(static_cast<long long>(source.height) * smallerSide / smaller);
+    out.width = std::max(out.width, 1);
+    out.height = std::max(out.height, 1);
+    out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    // Box filter: output pixel (x, y) averages source columns [x*w/W, (x+1)*w/W) and the same
+    // for rows. Sums are kept per output row, so each source pixel is read once.
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(out.width) * 4);
+    for (int oy = 0; oy < out.height; ++oy) {
+        const int y0 = static_cast<int>(static_cast<long long>(oy) * source.height / out.height);
+        int y1 = static_cast<int>(static_cast<long long>(oy + 1) * source.height / out.height);
+        y1 = std::max(y1, y0 + 1);
+        std::fill(sums.begin(), sums.end(), 0);
+        std::vector<std::uint32_t> counts(out.width, 0);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row = &source.rgba[static_cast<std::size_t>(y) * source.width * 4];
+            for (int ox = 0; ox < out.width; ++ox) {
+                const int x0 =
+                    static_cast<int>(static_cast<long long>(ox) * source.width / out.width);
+                int x1 =
+                    static_cast<int>(static_cast<long long>(ox + 1) * source.width / out.width);
+                x1 = std::max(x1, x0 + 1);
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) sums[ox * 4 + c] += row[x * 4 + c];
+                counts[ox] += static_cast<std::uint32_t>(x1 - x0);
+            }
+        }
+        std::uint8_t* outRow = &out.rgba[static_cast<std::size_t>(oy) * out.width * 4];
+        for (int ox = 0; ox < out.width; ++ox)
+            for (int c = 0; c < 4; ++c)
+                outRow[ox * 4 + c] =
+                    static_cast<std::uint8_t>((sums[ox * 4 + c] + counts[ox] / 2) / counts[ox]);
     }
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        SetError(error, "picture data too large");
-        return std::nullopt;
-    }
-    const int length = static_cast<int>(bytes.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) {
-        SetError(error, std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")");
-        return std::nullopt;
-    }
-    if (width <= 0 || height <= 0 || width > limits.maxSide || height > limits.maxSide ||
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > limits.maxPixels) {
-        SetError(error, "picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                            " pixels is larger than accepted");
-        return std::nullopt;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
-    if (!pixels) {
-        SetError(error, std::string("picture cannot be decoded (") + stbi_failure_reason() + ")");
-        return std::nullopt;
-    }
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba.assign(
-        pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    stbi_image_free(pixels);
-    return picture;
+    return out;
 }
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {

@@ -7,9 +7,15 @@
 //   if (request->hasError()) Debug::Log(request->error()); else Use(request->text());
 //
 // A request finishes with its body, or with an error: the HTTP stack's text when the transfer
-// fails (no connection, reply too large, aborted) and "<code> <reason phrase>" ("404 Not Found")
-// for a status of 400 or more; the body of such a reply is still kept in text(). Nothing here
-// blocks: transfers move on in the frame step, results arrive on the main thread.
+// fails (no connection, reply too large, past its deadline, aborted) and "<code> <reason
+// phrase>" ("404 Not Found") for a status of 400 or more; the body of such a reply is still kept
+// in text(). A redirect is followed only to the same scheme, host and port, at most
+// MAX_REDIRECTS times; any other 3xx reply is an error. Nothing here blocks: transfers move on in
+// the frame step, results arrive on the main thread.
+//
+// Every transfer has a deadline (DEFAULT_DEADLINE_SECONDS unless set) counted from the moment it
+// gets a connection; a host gets at most MAX_HOST_CONNECTIONS at once and further requests to it
+// wait their turn, so a stalled server holds its own requests, never everyone else's for good.
 //
 // Lifetime: the stack keeps a request only while someone else holds it. A routine waiting on a
 // request holds it; when that routine goes (its component or scene is destroyed) the transfer is
@@ -54,6 +60,11 @@ class HttpRequest : public AsyncOperation {
     void* easy_ = nullptr;
     char errorBuffer_[256] = {};
     bool tooLarge_ = false;
+    bool post_ = false;
+    int redirects_ = 0;
+    std::string origin_;       // scheme://host:port: the requests that share connections
+    bool inMulti_ = false;     // has its connection slot (else it waits its turn)
+    double deadlineLeft_ = 0;  // seconds, for the transfers still to come after a redirect
 };
 
 class Http {
@@ -75,6 +86,12 @@ class Http {
     // The origin ("https://host:port") of the web page the app runs in; nullopt outside a
     // browser. A web app's server addresses default to it: the page came from the game server.
     static std::optional<std::string> PageOrigin();
+    // How long one transfer may take, connection to last byte (0 or less: the default).
+    static void SetDeadline(double seconds);
+    static double Deadline();
+    static constexpr double DEFAULT_DEADLINE_SECONDS = 15;
+    static constexpr long MAX_HOST_CONNECTIONS = 6;
+    static constexpr int MAX_REDIRECTS = 3;
 
     // Transfers still running.
     static std::size_t ActiveRequests();

@@ -52,11 +52,14 @@ function(velunor_web_sources out)
 endfunction()
 
 # The engine layer with the web's own HTTP stack, storage and network check in place of the
-# desktop's.
+# desktop's. Pictures: no libpng, libjpeg-turbo or threads here, so the web's own decoder and a
+# "worker" that runs the work where it is submitted.
 velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
-  platform/net/http_client.cpp platform/net/reachability.cpp)
+  platform/net/http_client.cpp platform/net/reachability.cpp platform/image/image_decode.cpp
+  platform/image/decode_worker.cpp)
 list(APPEND platform_srcs "${web_dir}/http_fetch.cpp" "${web_dir}/storage_web.cpp"
-  "${web_dir}/reachability_web.cpp" "${web_dir}/libcxx_compat.cpp" "${web_dir}/audio_web.cpp")
+  "${web_dir}/reachability_web.cpp" "${web_dir}/libcxx_compat.cpp" "${web_dir}/audio_web.cpp"
+  "${web_dir}/image_decode_web.cpp" "${web_dir}/decode_worker_web.cpp")
 # The page's host: the drawing seam's command buffer and the host that runs the frames.
 list(APPEND platform_srcs "${web_dir}/web_host.cpp" "${web_dir}/canvas_commands.cpp")
 # The game and its bot: every top-level folder but the engine layer, the programs and what the

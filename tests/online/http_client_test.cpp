@@ -4,6 +4,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,11 +82,65 @@ class HttpClientTest : public ::testing::Test {
                                                  return sink.write(block.data(), block.size());
                                              });
         });
+        web.server.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("status body", "text/plain");
+        });
+        // Exactly the cap, and one byte over, with and without a length announced.
+        for (auto [path, bytes] : {std::pair{"/at-cap", Http::DEFAULT_MAX_REPLY_BYTES},
+                                   {"/over-cap", Http::DEFAULT_MAX_REPLY_BYTES + 1}}) {
+            const std::size_t size = bytes;
+            web.server.Get(path, [size](const httplib::Request&, httplib::Response& res) {
+                res.set_content(std::string(size, 'x'), "application/octet-stream");
+            });
+            web.server.Get(std::string(path) + "-chunked", [size](const httplib::Request&,
+                                                                  httplib::Response& res) {
+                auto sent = std::make_shared<size_t>(0);
+                res.set_chunked_content_provider(
+                    "application/octet-stream", [sent, size](size_t, httplib::DataSink& sink) {
+                        static const std::string block(64 * 1024, 'x');
+                        const size_t n = std::min(block.size(), size - *sent);
+                        if (n == 0) {
+                            sink.done();
+                            return true;
+                        }
+                        *sent += n;
+                        return sink.write(block.data(), n);
+                    });
+            });
+        }
+        web.server.Get(R"(/redirect/(\d+)/(.*))",
+                       [this](const httplib::Request& req, httplib::Response& res) {
+                           res.status = std::stoi(req.matches[1]);
+                           std::string to = req.matches[2];
+                           if (to == "another-host")
+                               to = "http://localhost:" + std::to_string(web.port) + "/hello";
+                           if (to == "another-port") to = other.Url("/hello");
+                           if (to == "another-scheme")
+                               to = "https://127.0.0.1:" + std::to_string(web.port) + "/hello";
+                           if (to == "loop") to = req.path;
+                           if (to != "none") res.set_header("Location", to);
+                           res.set_content("moved", "text/plain");
+                       });
+        web.server.Post(R"(/redirect/(\d+)/(.*))",
+                        [](const httplib::Request& req, httplib::Response& res) {
+                            res.status = std::stoi(req.matches[1]);
+                            res.set_header("Location", "/" + std::string(req.matches[2]));
+                        });
+        web.server.Get("/echo", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("echo by GET", "text/plain");
+        });
+        other.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("other", "text/plain");
+        });
         web.Start();
+        other.Start();
     }
     void TearDown() override {
         release = true;
+        Http::SetDeadline(0);
         web.Stop();
+        other.Stop();
     }
 
     std::shared_ptr<HttpRequest> Finished(std::shared_ptr<HttpRequest> request,
@@ -97,6 +153,7 @@ class HttpClientTest : public ::testing::Test {
     static constexpr size_t HUGE_BYTES = 100u << 20;
     testing_support::TempDataFolder folder;
     LoopbackServer web;
+    LoopbackServer other;  // another port of the same machine
     std::unique_ptr<platform::HeadlessHost> host = std::make_unique<platform::HeadlessHost>();
     std::atomic<bool> release{false};
 };
@@ -144,6 +201,98 @@ TEST_F(HttpClientTest, FailuresEndWithTheStacksTextOrTheStatusLine) {
     auto empty = Finished(Http::Get(web.Url("/empty")));
     EXPECT_FALSE(empty->hasError());
     EXPECT_EQ(empty->text(), "");
+}
+
+TEST_F(HttpClientTest, OnlyA2xxOr3xxFollowedHomeIsASuccess) {
+    struct Case {
+        std::string path;
+        std::string error;  // empty: a success
+        std::string text;
+    } cases[] = {
+        {"/status/200", "", "status body"},
+        {"/status/299", "", "status body"},
+        {"/status/400", "400 Bad Request", "status body"},
+        {"/status/401", "401 Unauthorized", "status body"},
+        {"/status/503", "503 Service Unavailable", "status body"},
+        {"/status/304", "304 reply without a usable Location", ""},
+        // Redirects within the same scheme, host and port are followed, a few times at most.
+        {"/redirect/302//hello", "", "hi"},
+        {"/redirect/308//status/201", "", "status body"},
+        {"/redirect/307//redirect/308//hello", "", "hi"},
+        {"/redirect/302/loop", "302 reply: more than 3 redirects", ""},
+        {"/redirect/302/none", "302 reply without a usable Location", ""},
+        {"/redirect/302/another-host", "302 reply to another host refused", ""},
+        {"/redirect/302/another-port", "302 reply to another host refused", ""},
+        {"/redirect/302/another-scheme", "302 reply to another host refused", ""},
+    };
+    for (const Case& c : cases) {
+        auto request = Finished(Http::Get(web.Url(c.path)));
+        ASSERT_TRUE(request->isDone()) << c.path;
+        if (c.error.empty()) {
+            EXPECT_FALSE(request->hasError()) << c.path << ": " << request->error();
+            EXPECT_EQ(request->text(), c.text) << c.path;
+        } else {
+            EXPECT_EQ(request->error().substr(0, c.error.size()), c.error) << c.path;
+        }
+    }
+    // A form sent on through 307 stays a form; 303 turns it into a plain GET.
+    auto kept = Finished(Http::Post(web.Url("/redirect/307/echo"), {{"a", "1"}}));
+    EXPECT_EQ(kept->text(), "application/x-www-form-urlencoded\na=1") << kept->error();
+    auto turned = Finished(Http::Post(web.Url("/redirect/303/echo"), {{"a", "1"}}));
+    EXPECT_EQ(turned->text(), "echo by GET") << turned->error();
+}
+
+TEST_F(HttpClientTest, AReplyOfExactlyTheCapIsKeptAndOneByteMoreIsNot) {
+    for (const char* path : {"/at-cap", "/at-cap-chunked"}) {
+        auto request = Finished(Http::Get(web.Url(path)), 30);
+        EXPECT_FALSE(request->hasError()) << path << ": " << request->error();
+        EXPECT_EQ(request->text().size(), Http::MaxReplyBytes()) << path;
+    }
+    for (const char* path : {"/over-cap", "/over-cap-chunked"}) {
+        auto request = Finished(Http::Get(web.Url(path)), 30);
+        EXPECT_NE(request->error().find("larger than"), std::string::npos) << path;
+        EXPECT_TRUE(request->text().empty()) << path;
+    }
+}
+
+TEST_F(HttpClientTest, AbortingAFinishedRequestKeepsItsReply) {
+    auto done = Finished(Http::Get(web.Url("/hello")));
+    auto failed = Finished(Http::Get(web.Url("/missing")));
+    ASSERT_TRUE(done->isDone() && failed->isDone());
+    done->Abort();
+    failed->Abort();
+    EXPECT_FALSE(done->hasError());
+    EXPECT_EQ(done->text(), "hi");
+    EXPECT_EQ(failed->error(), "404 Not Found");
+    EXPECT_EQ(failed->text(), "{\"code\":404}");
+}
+
+TEST_F(HttpClientTest, StalledTransfersEndAtTheirDeadlineAndTheRestKeepMoving) {
+    Http::SetDeadline(0.5);
+    // As many stalled downloads as a host gets connections, one more request to that host
+    // waiting its turn, and one to another server.
+    std::vector<std::shared_ptr<HttpRequest>> stalled;
+    for (long i = 0; i < Http::MAX_HOST_CONNECTIONS; ++i)
+        stalled.push_back(Http::Get(web.Url("/hang")));
+    host->RunFrames(1);
+    auto queued = Http::Get(web.Url("/hello"));
+    auto elsewhere = Http::Get(other.Url("/hello"));
+    ASSERT_TRUE(RunUntilReal(
+        *host, [&] { return elsewhere->isDone(); }, 10));
+    EXPECT_EQ(elsewhere->text(), "other");
+    for (auto& request : stalled) EXPECT_FALSE(request->isDone());
+
+    ASSERT_TRUE(RunUntilReal(
+        *host,
+        [&] {
+            for (auto& request : stalled)
+                if (!request->isDone()) return false;
+            return queued->isDone();
+        },
+        10));
+    for (auto& request : stalled) EXPECT_EQ(request->error(), "no complete reply within 0.5 s");
+    EXPECT_FALSE(queued->hasError()) << queued->error();
+    EXPECT_EQ(queued->text(), "hi");
 }
 
 TEST_F(HttpClientTest, FramesGoOnWhileASlowServerThinks) {

@@ -14,6 +14,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/http_client.h"
+#include "platform/picture_samples.h"
 #include "platform/services/busy_indicator.h"
 #include "platform/store/file_io.h"
 #include "platform/store/nrbf.h"
@@ -207,6 +208,38 @@ TEST_F(PictureTest, AFailedDownloadLeavesTheTargetAndTheCacheAlone) {
     EXPECT_EQ(target->sprite, marker);
 }
 
+TEST_F(PictureTest, ARowKeepsOnlyWhatItShowsAndHostileJpegsEndCleanly) {
+    // A 2000 × 1600 photo: read at a quarter of its size, shrunk and cropped to the shown circle.
+    SetPicture("photo", {200, picture_samples::ProgressiveJpeg(2000, 1600), "image/jpeg"});
+    Run(service.LoadUserImageRoundWithCatch("photo", target));
+    ASSERT_NE(target->sprite, marker);
+    EXPECT_EQ(target->sprite->width, DUXFacebookService::PICTURE_SHOWN_SIDE);
+    EXPECT_EQ(target->sprite->height, DUXFacebookService::PICTURE_SHOWN_SIDE);
+    auto* square = platform::GameObject::Create("Square")->AddComponent<platform::Image>();
+    Run(service.LoadUserImageNoRound("photo", square));
+    ASSERT_TRUE(square->sprite);
+    EXPECT_EQ(square->sprite->width, 250);
+    EXPECT_EQ(square->sprite->height, 200);
+
+    // The scan bomb and the file that broke stb's tables: refused, the target left alone.
+    auto* other = platform::GameObject::Create("Other")->AddComponent<platform::Image>();
+    other->sprite = marker;
+    SetPicture(
+        "scans",
+        {200, picture_samples::WithEmptyScans(picture_samples::ProgressiveJpeg(256, 256), 20000),
+         "image/jpeg"});
+    SetPicture("tables",
+               {200, std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF'),
+                "image/jpeg"});
+    for (auto [id, reason] : {std::pair{"scans", "more than 100 scans"}, {"tables", "JPEG"}}) {
+        platform::Debug::ClearLog();
+        Run(service.LoadUserImageRoundWithCatch(id, other));
+        EXPECT_EQ(other->sprite, marker) << id;
+        EXPECT_TRUE(platform::Debug::Contains("Download corrupted")) << id;
+        EXPECT_TRUE(platform::Debug::Contains(reason)) << id;
+    }
+}
+
 TEST_F(PictureTest, UserIdsCannotLeaveTheCacheFolderOrChangeTheAddress) {
     Run(service.LoadUserImageRoundWithCatch("a/b", target));
     Run(service.LoadUserImageRoundWithCatch("../../escape", target));
@@ -229,6 +262,22 @@ TEST_F(PictureTest, UserIdsCannotLeaveTheCacheFolderOrChangeTheAddress) {
     EXPECT_EQ(targets[2], "/graph/x%3Ftype%3Dsmall%23/picture?type=large");
     // The id with a NUL is shown (from memory) but never cached.
     EXPECT_TRUE(platform::Debug::Contains("is not usable"));
+}
+
+TEST_F(PictureTest, APictureTheCacheCannotKeepIsShownAllTheSame) {
+    // A file where the cache folder would be: nothing can be written below it.
+    std::string folderPath = DUXFacebookService::CacheFolder();
+    while (!folderPath.empty() && folderPath.back() == '/') folderPath.pop_back();
+    ASSERT_TRUE(platform::WriteFileAtomic(folderPath, "in the way"));
+    Run(service.LoadUserImageRoundWithCatch("321", target));
+    ASSERT_NE(target->sprite, marker);
+    EXPECT_EQ(target->sprite->width, 200);
+    EXPECT_TRUE(Transparent(At(*target->sprite, 0, 0)));
+    EXPECT_TRUE(platform::Debug::Contains("error save profile facebook"));
+    auto* square = platform::GameObject::Create("Square")->AddComponent<platform::Image>();
+    Run(service.LoadUserImageWithCatch("321", square));
+    ASSERT_TRUE(square->sprite);
+    EXPECT_FALSE(Transparent(At(*square->sprite, 0, 0)));
 }
 
 TEST_F(PictureTest, ABrokenCacheFileCountsAsAMissAndIsReplaced) {

@@ -146,6 +146,53 @@ TEST_F(EngineTest, HooksOfAnUnloadingSceneMayDestroyOtherObjectsOfIt) {
         }
 }
 
+// Rows destroyed one by one in a frame, routines owned by a list and by the rows, a hook that
+// makes a new object while the others go: the bookkeeping that finds routines by handle and by
+// owner, and the registry's entries of destroyed components, stay in step.
+class MakesOneOnDestroy : public Component {
+  public:
+    void OnDestroy() override {
+        made = GameObject::Create("MadeInOnDestroy")->AddComponent<Recorder>("made");
+    }
+    static inline Recorder* made = nullptr;
+};
+
+Routine WaitForever() {
+    co_await WaitUntil([] { return false; });
+}
+
+TEST_F(EngineTest, RowsDestroyedOneByOneStopTheirRoutinesAndSpareTheRest) {
+    HeadlessHost host;
+    GameObject* list = GameObject::Create("List");
+    auto* owner = list->AddComponent<Recorder>("list");
+    std::vector<GameObject*> rows;
+    std::vector<RoutineHandle> ofRows, ofList;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* row = GameObject::Create("Row", list);
+        auto* item = row->AddComponent<Recorder>("row");
+        if (i == 8) row->AddComponent<MakesOneOnDestroy>();
+        ofRows.push_back(item->StartRoutine(WaitForever()));
+        ofList.push_back(owner->StartRoutine(WaitForever()));
+        rows.push_back(row);
+    }
+    host.RunFrames(1);
+    for (int i = 0; i < 200; i += 2) GameObject::Destroy(rows[i]);
+    host.RunFrames(1);
+    ASSERT_NE(MakesOneOnDestroy::made, nullptr);
+    const int before = MakesOneOnDestroy::made->updates;
+    host.RunFrames(2);
+    EXPECT_EQ(MakesOneOnDestroy::made->updates, before + 2);
+    EXPECT_EQ(list->ChildCount(), 100u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(owner->IsRoutineRunning(ofRows[i]), i % 2 == 1) << i;
+        EXPECT_TRUE(owner->IsRoutineRunning(ofList[i])) << i;
+    }
+    owner->StopAllRoutines();
+    for (RoutineHandle handle : ofList) EXPECT_FALSE(owner->IsRoutineRunning(handle));
+    EXPECT_TRUE(owner->IsRoutineRunning(ofRows[1]));
+    MakesOneOnDestroy::made = nullptr;
+}
+
 TEST_F(EngineTest, FindsByNamePathAndTagAmongActiveObjects) {
     Engine engine;
     GameObject* timer = GameObject::Create("TimerIcon");

@@ -440,4 +440,31 @@ TEST(StoreTest, TheLogFileKeepsEveryLineAcrossRunsWithinItsBound) {
     Debug::SetLogFile("", 0);
 }
 
+// A whole reply logged as one line once made the rolled-over file six times its bound: lines are
+// cut to a readable length, and a file never holds more than its bound.
+TEST(StoreTest, LongLinesAreCutAndTheRollOverHolds) {
+    testing_support::TempDataFolder data;
+    const std::string path = data.File("velunor.log");
+    Debug::ClearLog();
+    ASSERT_TRUE(Debug::SetLogFile(path, 4096));
+    const std::string reply(5'000'000, 'r');
+    for (int i = 0; i < 5; ++i) Debug::Log(reply);
+    // The cut falls before a character, never inside it: "ក" is three bytes.
+    std::string khmer(Debug::MAX_LINE_BYTES - 1, 'k');
+    for (int i = 0; i < 10; ++i) khmer += "ក";
+    Debug::Log(khmer);
+    ASSERT_TRUE(Debug::SetLogFile(path, 100));  // a bound smaller than one line
+    Debug::Log(reply);
+    Debug::SetLogFile("", 0);
+
+    const auto& lines = Debug::Lines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], std::string(Debug::MAX_LINE_BYTES, 'r') + "\xE2\x80\xA6 (" +
+                            std::to_string(5'000'000 - Debug::MAX_LINE_BYTES) + " more bytes)");
+    EXPECT_EQ(lines[5],
+              std::string(Debug::MAX_LINE_BYTES - 1, 'k') + "\xE2\x80\xA6 (30 more bytes)");
+    EXPECT_LE(std::filesystem::file_size(path), 100u);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), 4096u);
+}
+
 }  // namespace
