@@ -229,6 +229,10 @@ async def storage_runs(args, checks, profile, work):
         checks.expect(code == 0 and rows, "the leaderboard comes through fetch",
                       f"exit {code}, {page.errors[-3:]}")
         print("      " + "\n      ".join(rows[:5]))
+        # Each player's picture decoded by the browser, shrunk and cut round as on the desktop.
+        pictures = [l.split("\t")[-1] for l in rows]
+        checks.expect(rows and all(p == "200x200" for p in pictures),
+                      "every row shows its player's 200x200 picture", " ".join(pictures))
         asked = any("results respone" in l for l in page.errors)
         checks.expect(asked, "the log shows the server's reply, parsed")
         await page.ws.close()

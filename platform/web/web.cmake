@@ -52,8 +52,8 @@ function(velunor_web_sources out)
 endfunction()
 
 # The engine layer with the web's own HTTP stack, storage and network check in place of the
-# desktop's. Pictures: no libpng, libjpeg-turbo or threads here, so the web's own decoder and a
-# "worker" that runs the work where it is submitted.
+# desktop's. Pictures: no libpng, libjpeg-turbo or threads here; the browser decodes them and the
+# job's work runs when its pixels are in (image_decode_web.cpp, decode_worker_web.cpp).
 velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
   platform/net/http_client.cpp platform/net/reachability.cpp platform/image/image_decode.cpp
   platform/image/decode_worker.cpp)
@@ -101,8 +101,10 @@ target_link_options(velunor_web_engine PUBLIC "SHELL:--js-library ${web_dir}/aud
 set_property(TARGET velunor_web_engine APPEND PROPERTY INTERFACE_LINK_DEPENDS "${web_dir}/audio_web.js")
 # The shipped resources are built into velunor.wasm and appear at /resources.
 target_compile_definitions(velunor_web_engine PUBLIC VELUNOR_RESOURCE_DIR="/resources")
-# fetch() and IndexedDB, reached through two small JavaScript libraries; IDBFS keeps the files.
-set(web_js_libraries "${web_dir}/http_fetch.js" "${web_dir}/storage_web.js")
+# fetch(), IndexedDB and the browser's picture decoders, reached through small JavaScript
+# libraries; IDBFS keeps the files.
+set(web_js_libraries "${web_dir}/http_fetch.js" "${web_dir}/storage_web.js"
+  "${web_dir}/picture_decode.js")
 foreach(library IN LISTS web_js_libraries)
   target_link_options(velunor_web_engine INTERFACE "SHELL:--js-library ${library}")
 endforeach()
