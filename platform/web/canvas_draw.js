@@ -167,6 +167,63 @@ mergeInto(LibraryManager.library, {
       VelunorCanvas.input.push(kind, a || 0, b || 0, 0);
     },
 
+    // Typed text waits here by id while its event waits in the queue (which holds numbers).
+    typing: false,
+    field: null,
+    typed: null,  // id -> text (made when the canvas opens)
+    typedId: 0,
+    queueText: function(kind, text) {
+      const V = VelunorCanvas;
+      if (!V.typing || V.input.length > 4096) return;
+      V.typedId = (V.typedId + 1) % 16777216;
+      V.typed.set(V.typedId, text);
+      V.queue(kind, V.typedId);
+    },
+    queueErase: function() {
+      if (VelunorCanvas.typing) VelunorCanvas.queue(12);
+    },
+
+    // The field a phone's keyboard and input method (Khmer's too) type into while the game
+    // wants text: off the screen but focusable, at 16px so a phone does not zoom in on it.
+    // What it gets is handed on at once and the field emptied, so it never grows; the game
+    // draws the name itself.
+    listenForText: function() {
+      const V = VelunorCanvas;
+      let field = document.getElementById('velunor-text');
+      if (!field) {
+        field = document.createElement('input');
+        field.id = 'velunor-text';
+        field.type = 'text';
+        document.body.appendChild(field);
+      }
+      field.setAttribute('autocomplete', 'off');
+      field.setAttribute('autocorrect', 'off');
+      field.setAttribute('autocapitalize', 'words');
+      field.setAttribute('spellcheck', 'false');
+      field.setAttribute('enterkeyhint', 'done');
+      field.setAttribute('aria-hidden', 'true');
+      field.style.cssText = 'position:fixed;left:-1000px;top:0;width:200px;height:32px;' +
+                            'font-size:16px;opacity:0;border:0;padding:0;margin:0;';
+      V.field = field;
+      field.addEventListener('compositionupdate', function(e) { V.queueText(11, e.data || ''); });
+      field.addEventListener('compositionend', function(e) {
+        if (e.data) V.queueText(10, e.data); else V.queueText(11, '');
+        field.value = '';
+      });
+      field.addEventListener('beforeinput', function(e) {
+        if (e.inputType === 'deleteContentBackward' && !e.isComposing) {
+          e.preventDefault();
+          V.queueErase();
+        }
+      });
+      field.addEventListener('input', function(e) {
+        // A composition's steps come as compositionupdate; its end as compositionend.
+        if (e.isComposing || e.inputType === 'insertCompositionText') return;
+        if (field.value) V.queueText(10, field.value);
+        field.value = '';
+      });
+    },
+
     listen: function(canvas) {
       const Q = VelunorCanvas.queue;
       let primary = null;
@@ -199,6 +256,9 @@ mergeInto(LibraryManager.library, {
         primary = null;
         const p = at(e);
         Q(3, p[0], p[1]);
+        // A tap is a gesture: focused within it, the field opens a phone's keyboard where a
+        // focus from a frame may not (and a tap on the canvas took the focus away).
+        if (VelunorCanvas.typing && VelunorCanvas.field) VelunorCanvas.field.focus();
       };
       canvas.addEventListener('pointerup', up);
       canvas.addEventListener('pointercancel', up);
@@ -209,6 +269,18 @@ mergeInto(LibraryManager.library, {
                     ArrowDown: 6};
       const key = function(down) {
         return function(e) {
+          if (VelunorCanvas.typing) {
+            // Keys the input method takes (Enter choosing a syllable) are its own.
+            if (e.isComposing || e.keyCode === 229) return;
+            // Typing, as in the window: a space is text, not "Submit"; backspace erases (held,
+            // it repeats); Enter still presses the entry's OK.
+            if (e.key === ' ') return;
+            if (e.key === 'Backspace') {
+              e.preventDefault();
+              if (down) VelunorCanvas.queueErase();
+              return;
+            }
+          }
           const code = keys[e.key];
           if (code === undefined) return;
           e.preventDefault();
@@ -239,9 +311,13 @@ mergeInto(LibraryManager.library, {
     VelunorCanvas.layouts = new Map();
     VelunorCanvas.metrics = new Map();
     VelunorCanvas.colours = new Map();
+    VelunorCanvas.typed = new Map();
     VelunorCanvas.ctx = canvas.getContext('2d', {alpha: false});
     if (!VelunorCanvas.ctx) return 0;
-    if (acceptInput) VelunorCanvas.listen(canvas);
+    if (acceptInput) {
+      VelunorCanvas.listen(canvas);
+      VelunorCanvas.listenForText();
+    }
     document.addEventListener('visibilitychange', function() {
       VelunorCanvas.queue(8, document.hidden ? 1 : 0);
     });
@@ -273,6 +349,32 @@ mergeInto(LibraryManager.library, {
     for (let i = 0; i < n * 4; ++i) HEAPF32[(out >> 2) + i] = q[i];
     q.splice(0, n * 4);
     return n;
+  },
+
+  // The page's keyboard on (the field focused) or off while the game wants text or not.
+  velunor_canvas_want_text__deps: ['$VelunorCanvas'],
+  velunor_canvas_want_text: function(wanted) {
+    const V = VelunorCanvas;
+    V.typing = !!wanted;
+    if (V.typed) V.typed.clear();
+    if (!V.field) return;
+    V.field.value = '';
+    if (V.typing) {
+      V.field.focus({preventScroll: true});
+    } else {
+      V.field.blur();
+    }
+  },
+
+  // A text event's text (by the id its queued event carries) as UTF-8 into out, at most
+  // capacity bytes with the terminating zero; the bytes written.
+  velunor_canvas_take_text__deps: ['$VelunorCanvas'],
+  velunor_canvas_take_text: function(id, out, capacity) {
+    if (!VelunorCanvas.typed) return 0;
+    const text = VelunorCanvas.typed.get(id);
+    VelunorCanvas.typed.delete(id);
+    if (text === undefined || capacity <= 0) return 0;
+    return stringToUTF8(text, out, capacity);
   },
 
   velunor_canvas_draw__deps: ['$VelunorCanvas'],

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/engine/debug.h"
+#include "platform/ui/text_input.h"
 
 // canvas_draw.js
 extern "C" {
@@ -13,6 +15,8 @@ int velunor_canvas_open(int acceptInput);
 void velunor_canvas_fit(float* size);  // backing width, height; CSS width, height
 void velunor_canvas_draw(const std::uint32_t* words, int count, const char* text, int textBytes);
 int velunor_canvas_take_input(float* events, int maxEvents);
+void velunor_canvas_want_text(int wanted);
+int velunor_canvas_take_text(int id, char* out, int capacity);
 }
 
 namespace platform {
@@ -24,6 +28,7 @@ EM_ASYNC_JS(double, velunor_next_animation_frame, (),
             { return await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
 
 constexpr int INPUT_EVENTS = 64;  // events read per animation frame (4 floats each)
+constexpr int TEXT_BYTES = 1024;  // the most of one commit or composition taken (a paste)
 
 enum InputKind {
     POINTER_DOWN = 1,
@@ -34,8 +39,18 @@ enum InputKind {
     TOUCHES,
     HISTORY_BACK,
     VISIBILITY,
-    CANVAS_RESTORED
+    CANVAS_RESTORED,
+    TEXT_COMMIT,
+    TEXT_COMPOSE,
+    TEXT_ERASE
 };
+
+std::string TakeText(float id) {
+    std::string text(TEXT_BYTES, '\0');
+    int n = velunor_canvas_take_text(static_cast<int>(id), text.data(), TEXT_BYTES);
+    text.resize(static_cast<std::size_t>(std::clamp(n, 0, TEXT_BYTES - 1)));
+    return text;
+}
 
 }  // namespace
 
@@ -130,6 +145,12 @@ void WebHost::NextAnimationFrame(float frameSeconds) {
 }
 
 void WebHost::HandleInput() {
+    // The page's keyboard (a phone's, with its input method) is up only while text is wanted.
+    const bool typing = options_.acceptInput && TextInput::wanted();
+    if (typing != typing_) {
+        typing_ = typing;
+        velunor_canvas_want_text(typing ? 1 : 0);
+    }
     std::array<float, INPUT_EVENTS * 4> events{};
     int n = velunor_canvas_take_input(events.data(), INPUT_EVENTS);
     for (int i = 0; i < n; ++i) {
@@ -160,6 +181,15 @@ void WebHost::HandleInput() {
                 // The browser may have dropped the canvas's pixels meanwhile: draw it anew.
                 lastFrame_.clear();
                 stepSinceDraw_ = true;
+                break;
+            case TEXT_COMMIT:
+                TextInput::Commit(TakeText(e[1]));
+                break;
+            case TEXT_COMPOSE:
+                TextInput::Compose(TakeText(e[1]));
+                break;
+            case TEXT_ERASE:
+                if (TextInput::composition().empty()) TextInput::Erase();
                 break;
             default:
                 break;

@@ -95,6 +95,7 @@ class WebHost {
     bool pointerHeld_ = false;
     bool pointerTakenByOverlay_ = false;
     bool hidden_ = false;
+    bool typing_ = false;  // the page's text field has been told text is wanted
     std::vector<platform::Key> releaseAfterStep_;  // the history's back: pressed for one step
     std::uint64_t framesDrawn_ = 0;
     std::vector<std::uint32_t> lastFrame_;  // the commands on the canvas now

@@ -159,6 +159,37 @@ class GameTest(unittest.TestCase):
         if now != swapped:
             self.assertNotEqual(sorted(now), sorted(texts), f"{texts} became {now}, not {swapped}")
 
+    def test_typed_name_logs_in(self):
+        # The login asks for a name: the page's hidden field takes the keyboard's text (a word
+        # committed at once, as an input method does, and single keys), a space is text rather
+        # than "Submit", backspace erases, and Enter presses the entry's OK.
+        page = self.page
+        page.goto(self.server.url)
+        self.tap_until("LanguagePanel/EnglishButton", "Module.velunorFind('CanvasMenu/PlayButton')",
+                       "the English start menu")
+        focused = "document.activeElement && document.activeElement.id === 'velunor-text'"
+        self.tap_until("CanvasMenu/LoginButton", focused, "the name field focused")
+        field = self.page.evaluate(
+            "(() => { const f = document.getElementById('velunor-text'), r = f.getBoundingClientRect();"
+            " return {font: getComputedStyle(f).fontSize, right: r.right}; })()")
+        self.assertEqual(field["font"], "16px")  # no phone zooms in on it
+        self.assertLessEqual(field["right"], 0)  # out of sight
+        page.call("Input.insertText", text="Sok")
+        for key in (" ", "D", "a", "r", "x", "Backspace", "a", " "):
+            page.press(key)
+        # A Khmer syllable composed, then committed whole by the input method.
+        page.call("Input.imeSetComposition", text="\u179f", selectionStart=1, selectionEnd=1)
+        page.call("Input.imeSetComposition", text="\u179f\u17bb", selectionStart=2,
+                  selectionEnd=2)
+        page.call("Input.insertText", text="\u179f\u17bb\u1781")
+        self.assertEqual(page.evaluate("document.getElementById('velunor-text').value"), "")
+        page.press("Enter")
+        self.wait_for(f"!Module.velunorFind('CanvasMenu/LoginButton') && !({focused})",
+                      "the login button gone and the field let go")
+        prefs = json.loads(base64.b64decode(page.evaluate("Module.velunorExportFile('prefs.json')")))
+        self.assertEqual(prefs.get("PlayerName", {}).get("value"), "Sok Dara \u179f\u17bb\u1781",
+                         prefs)
+
     def test_progress_survives_a_reload(self):
         # A stage won by the bot unlocks level 2; the page opened anew (a second bot run from the
         # start of the app, as a person's reload) plays that level, as the desktop build does
