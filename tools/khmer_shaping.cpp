@@ -1,9 +1,10 @@
 #include "tools/khmer_shaping.h"
 
-#include <fontconfig/fontconfig.h>
 #include <hb.h>
 
 #include <utility>
+
+#include "platform/fonts/font_files.h"
 
 namespace Velunor::Tools {
 namespace {
@@ -15,38 +16,6 @@ std::string JoinTiles(const std::vector<std::string>& tiles) {
     std::string out;
     for (std::size_t i = 0; i < tiles.size(); ++i) out += (i ? " | " : "") + tiles[i];
     return out;
-}
-
-// The files fontconfig has for font families, each when it has that family itself (not a
-// stand-in for it); else the fallback given with it, where Debian's package puts it.
-std::vector<std::string> FontFilesFor(
-    const std::vector<std::pair<const char*, std::string>>& families) {
-    std::vector<std::string> files;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    for (const auto& [family, fallback] : families) {
-        files.push_back(fallback);
-        if (!config) continue;
-        const auto* name = reinterpret_cast<const FcChar8*>(family);
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, name);
-        // TrueType outlines, as the pictures in the tests were drawn with (Font Awesome also
-        // comes as OpenType/CFF, whose pixels differ).
-        FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        FcChar8* found = nullptr;
-        FcChar8* path = nullptr;
-        if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
-            FcStrCmpIgnoreCase(found, name) == 0 &&
-            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-            files.back() = reinterpret_cast<const char*>(path);
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-    if (config) FcConfigDestroy(config);
-    return files;
 }
 
 }  // namespace
@@ -76,7 +45,7 @@ std::vector<std::string> KhmerShaper::DefaultFonts() {
         start = bar + 1;
     }
     if (fallback.size() != 2) return fallback;
-    return FontFilesFor({{"Khmer OS", fallback[0]}, {"Khmer OS System", fallback[1]}});
+    return platform::FontFilesFor({{"Khmer OS", fallback[0]}, {"Khmer OS System", fallback[1]}});
 }
 
 std::optional<KhmerShaper> KhmerShaper::Load(const std::vector<std::string>& fontFiles,

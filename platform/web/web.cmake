@@ -54,7 +54,7 @@ endfunction()
 # The engine layer with the web's own HTTP stack, storage and network check in place of the
 # desktop's. Pictures: no libpng, libjpeg-turbo or threads here; the browser decodes them and the
 # job's work runs when its pixels are in (image_decode_web.cpp, decode_worker_web.cpp).
-velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/
+velunor_web_sources(platform_srcs FOLDERS platform EXCLUDE platform/desktop/ platform/web/ platform/fonts/
   platform/net/http_client.cpp platform/net/reachability.cpp platform/image/image_decode.cpp
   platform/image/decode_worker.cpp)
 list(APPEND platform_srcs "${web_dir}/http_fetch.cpp" "${web_dir}/storage_web.cpp"
