@@ -262,25 +262,8 @@ void DesktopHost::Pointer(float windowX, float windowY, int phase) {
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     Vec2 p = PointerToCanvas({windowX, windowY}, ww, wh, ow, oh);
-    InputSystem& in = engine().input();
-    if (phase == 0) {
-        keyboardInUse_ = false;
-        pointerTakenByOverlay_ = host_.overlays().TakePointer(p, false);
-        if (pointerTakenByOverlay_) return;
-        pointerHeld_ = true;
-        in.QueuePointerDown(p);
-    } else if (phase == 1) {
-        if (pointerHeld_) in.QueuePointerMove(p);
-    } else {
-        if (pointerTakenByOverlay_) {
-            host_.overlays().TakePointer(p, true);
-            pointerTakenByOverlay_ = false;
-            return;
-        }
-        if (!pointerHeld_) return;
-        pointerHeld_ = false;
-        in.QueuePointerUp(p);
-    }
+    if (phase == 0) keyboardInUse_ = false;
+    host_.PointerEvent(p, phase);
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {

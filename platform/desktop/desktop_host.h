@@ -110,8 +110,6 @@ class DesktopHost {
     std::unique_ptr<AudioOut> audio_;
     bool minimised_ = false;
     bool keyboardInUse_ = false;  // the focus ring shows once a key is used, until a click
-    bool pointerHeld_ = false;
-    bool pointerTakenByOverlay_ = false;
     std::int64_t activeFinger_ = -1;
     bool pace_ = true;
     std::uint64_t nextFrameAt_ = 0;

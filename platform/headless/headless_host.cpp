@@ -88,6 +88,27 @@ bool HeadlessHost::KeyEvent(Key key, bool down) {
     return true;
 }
 
+void HeadlessHost::PointerEvent(Vec2 p, int phase) {
+    InputSystem& in = engine_.input();
+    if (phase == 0) {
+        pointerTakenByOverlay_ = overlays_.TakePointer(p, false);
+        if (pointerTakenByOverlay_) return;
+        pointerHeld_ = true;
+        in.QueuePointerDown(p);
+    } else if (phase == 1) {
+        if (pointerHeld_) in.QueuePointerMove(p);
+    } else {
+        if (pointerTakenByOverlay_) {
+            overlays_.TakePointer(p, true);
+            pointerTakenByOverlay_ = false;
+            return;
+        }
+        if (!pointerHeld_) return;
+        pointerHeld_ = false;
+        in.QueuePointerUp(p);
+    }
+}
+
 void HeadlessHost::PressButton(const std::string& name) {
     engine_.input().QueueButtonDown(name);
     Step();

@@ -49,6 +49,10 @@ class HeadlessHost {
     // simulated ad the back key closes the ad and no key reaches the app); otherwise it is the
     // app's in the next frame. Returns whether the app gets it.
     bool KeyEvent(Key key, bool down);
+    // A window's pointer (mouse or first finger) at a canvas point, as every window host reads
+    // one: phase 0 pressed, 1 moved, 2 released. A press the overlays take (a simulated ad's) is
+    // theirs until it is released; otherwise press, moves and release are the app's.
+    void PointerEvent(Vec2 point, int phase);
 
     // What is drawn over the app; a window host paints it after the UI and sets its look.
     Overlays& overlays() { return overlays_; }
@@ -71,6 +75,8 @@ class HeadlessHost {
     FrameDriver driver_;
     Overlays overlays_;
     OverlayFeed toasts_{overlays_};
+    bool pointerHeld_ = false;
+    bool pointerTakenByOverlay_ = false;
 };
 
 }  // namespace platform

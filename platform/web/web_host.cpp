@@ -200,25 +200,8 @@ void WebHost::HandleInput() {
 void WebHost::Pointer(Vec2 cssPoint, int phase) {
     if (!options_.acceptInput) return;
     Vec2 p = WindowToCanvas(cssPoint, {cssWidth_, cssHeight_}, outputWidth_, outputHeight_);
-    InputSystem& in = engine().input();
-    if (phase == 0) {
-        keyboardInUse_ = false;
-        pointerTakenByOverlay_ = host_.overlays().TakePointer(p, false);
-        if (pointerTakenByOverlay_) return;
-        pointerHeld_ = true;
-        in.QueuePointerDown(p);
-    } else if (phase == 1) {
-        if (pointerHeld_) in.QueuePointerMove(p);
-    } else {
-        if (pointerTakenByOverlay_) {
-            host_.overlays().TakePointer(p, true);
-            pointerTakenByOverlay_ = false;
-            return;
-        }
-        if (!pointerHeld_) return;
-        pointerHeld_ = false;
-        in.QueuePointerUp(p);
-    }
+    if (phase == 0) keyboardInUse_ = false;
+    host_.PointerEvent(p, phase);
 }
 
 void WebHost::KeyPress(int code, bool down) {

@@ -92,8 +92,6 @@ class WebHost {
     int outputWidth_ = 0, outputHeight_ = 0;
     float cssWidth_ = 1, cssHeight_ = 1;
     bool keyboardInUse_ = false;
-    bool pointerHeld_ = false;
-    bool pointerTakenByOverlay_ = false;
     bool hidden_ = false;
     bool typing_ = false;  // the page's text field has been told text is wanted
     std::vector<platform::Key> releaseAfterStep_;  // the history's back: pressed for one step
