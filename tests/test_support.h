@@ -22,8 +22,11 @@ class TempDataFolder {
             info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
         for (char& c : name)
             if (c == '/') c = '_';
+        // The user's id too: a folder another user's run left under the same process id must
+        // not stand in the way.
         path_ = std::filesystem::temp_directory_path() /
-                ("velunor-tests-" + std::to_string(::getpid())) / name;
+                ("velunor-tests-" + std::to_string(::getuid()) + "-" + std::to_string(::getpid())) /
+                name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
         platform::SetPersistentDataPath(path_.string());
