@@ -198,17 +198,7 @@ void SdlCanvas::ApplyClip() {
 }
 
 void SdlCanvas::PushClip(const DrawBox& box) {
-    Vec2 c = box_.ToPixels(box.center);
-    float hw = box.size.x * box.scale * box_.scale / 2,
-          hh = box.size.y * box.scale * box_.scale / 2;
-    PixelRect r{static_cast<int>(std::floor(c.x - hw)), static_cast<int>(std::floor(c.y - hh)),
-                static_cast<int>(std::ceil(2 * hw)), static_cast<int>(std::ceil(2 * hh))};
-    if (!clips_.empty()) {
-        const PixelRect& o = clips_.back();
-        int x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
-        int x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
-        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    }
+    PixelRect r = ClipPixels(box_, box, clips_.empty() ? nullptr : &clips_.back());
     clips_.push_back(r);
     ApplyClip();
 }

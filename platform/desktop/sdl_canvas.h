@@ -74,9 +74,6 @@ class SdlCanvas : public DrawTarget {
     // By address and a sample of the pixels, so a new picture at a freed one's address is not
     // mistaken for it.
     std::map<std::pair<const Picture*, std::uint64_t>, SDL_Texture*> pictures_;
-    struct PixelRect {
-        int x, y, w, h;
-    };
     std::vector<PixelRect> clips_;
     std::uint64_t texturesCreated_ = 0;
     // The canvas is all this opaque colour (as OpaqueBytes) and nothing else yet; 0: not known.

@@ -1,5 +1,6 @@
 #include "platform/ui/painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -14,6 +15,21 @@
 #include "platform/ui/scroll_rect.h"
 
 namespace platform {
+
+PixelRect ClipPixels(const Letterbox& letterbox, const DrawBox& clip, const PixelRect* inside) {
+    Vec2 c = letterbox.ToPixels(clip.center);
+    float hw = clip.size.x * clip.scale * letterbox.scale / 2,
+          hh = clip.size.y * clip.scale * letterbox.scale / 2;
+    PixelRect r{static_cast<int>(std::floor(c.x - hw)), static_cast<int>(std::floor(c.y - hh)),
+                static_cast<int>(std::ceil(2 * hw)), static_cast<int>(std::ceil(2 * hh))};
+    if (inside) {
+        const PixelRect& o = *inside;
+        int x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+        int x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    return r;
+}
 namespace {
 
 constexpr float PI = 3.14159265358979f;

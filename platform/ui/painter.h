@@ -36,6 +36,14 @@ struct DrawBox {
     float rotation = 0;
 };
 
+// A clip in whole output pixels.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+// The output pixels a clip box covers in the letterbox (its scale applied, rounded outwards),
+// cut to `inside` when there is an enclosing clip: what every target clips a PushClip to.
+PixelRect ClipPixels(const Letterbox& letterbox, const DrawBox& clip, const PixelRect* inside);
+
 struct TextStyle {
     FontRole font = FontRole::Ui;
     float size = 48;  // canvas units

@@ -83,9 +83,6 @@ class CommandCanvas : public DrawTarget {
     void PopClip() override;
 
   private:
-    struct PixelRect {
-        int x, y, w, h;
-    };
     void Op(CanvasOp op) { words_.push_back(static_cast<std::uint32_t>(op)); }
     void Float(float v);
     void Int(std::uint32_t v) { words_.push_back(v); }
