@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <set>
 
-#include "tools/khmer_levels.h"
-
 namespace Velunor::Tools {
 
 namespace {
@@ -91,7 +89,7 @@ bool IsCommon(const EnglishLexicon& lexicon, const std::string& w) {
 
 struct ReviewFiles {
     std::map<std::string, ReviewedSense> reviewed;
-    std::set<std::string, std::less<>> excluded;
+    const std::set<std::string, std::less<>>& excluded;
 };
 
 std::optional<ReviewFiles> ReadReviewFiles(const EnglishDictionarySources& sources,
@@ -102,10 +100,7 @@ std::optional<ReviewFiles> ReadReviewFiles(const EnglishDictionarySources& sourc
         if (error) *error = "the reviewed senses: " + parseError;
         return std::nullopt;
     }
-    ReviewFiles files;
-    files.reviewed = std::move(*reviewed);
-    for (const std::string& w : ParseWordList(sources.excluded)) files.excluded.insert(w);
-    return files;
+    return ReviewFiles{std::move(*reviewed), sources.lexicon->excluded};
 }
 
 // ---- the pool: usable words with their hint options -------------------------------------------
@@ -351,9 +346,32 @@ std::optional<std::vector<Candidate*>> ChooseByLength(const std::vector<Candidat
     return chosen;
 }
 
+// Hard three-letter words of the early levels move after them, two a level from the first level
+// after, in their order; the other words keep theirs.
+void MoveHardWordsLater(const EnglishLexicon& lexicon,
+                        std::vector<EnglishDictionaryEntry>& entries) {
+    const std::size_t early = LATE_HARD_WORD_LEVEL * LEVEL_SIZE;
+    std::vector<EnglishDictionaryEntry> first, moved, rest;
+    for (EnglishDictionaryEntry& e : entries) {
+        if (first.size() < early)
+            (IsHardThreeLetterWord(lexicon, e.word) ? moved : first).push_back(std::move(e));
+        else
+            rest.push_back(std::move(e));
+    }
+    entries = std::move(first);
+    std::size_t next = 0;
+    for (EnglishDictionaryEntry& e : moved) {
+        for (std::size_t k = 0; k + 1 < LEVEL_SIZE / 2 && next < rest.size(); ++k)
+            entries.push_back(std::move(rest[next++]));
+        entries.push_back(std::move(e));
+    }
+    for (; next < rest.size(); ++next) entries.push_back(std::move(rest[next]));
+}
+
 // The chosen words as entries in play order: ranked by commonness for their rarity, then by
-// difficulty.
-std::vector<EnglishDictionaryEntry> PlayOrder(std::vector<Candidate*> ranked) {
+// difficulty, hard three-letter words moved later.
+std::vector<EnglishDictionaryEntry> PlayOrder(const EnglishLexicon& lexicon,
+                                              std::vector<Candidate*> ranked) {
     std::stable_sort(ranked.begin(), ranked.end(), MoreCommon);
     std::vector<EnglishDictionaryEntry> entries;
     for (std::size_t i = 0; i < ranked.size(); ++i) {
@@ -377,25 +395,56 @@ std::vector<EnglishDictionaryEntry> PlayOrder(std::vector<Candidate*> ranked) {
                          return a.difficulty != b.difficulty ? a.difficulty < b.difficulty
                                                              : a.word < b.word;
                      });
+    MoveHardWordsLater(lexicon, entries);
     return entries;
 }
 
 // Choose and order; the variety rules may then push words out, and the next ones come in, until
-// no rule is broken. Fills the dictionary's entries; returns how many words were pushed out.
+// no rule is broken. A word that breaks a rule of its level takes its next hint that keeps it,
+// else goes; a reviewed one that breaks one once the rest has settled stops the build.
+// Fills the dictionary's entries; returns how many words were pushed out.
 std::optional<std::size_t> OrderIntoLevels(const EnglishLexicon& lexicon,
                                            const std::vector<Candidate*>& byFrequency,
                                            EnglishDictionary& dictionary, std::string* error) {
+    std::map<std::string, Candidate*> byWord;
+    for (Candidate* c : byFrequency) byWord[c->word] = c;
     std::set<std::string> pushedOut;
     for (int round = 0;; ++round) {
         auto chosen = ChooseByLength(byFrequency, pushedOut, error);
         if (!chosen) return std::nullopt;
-        dictionary.entries = PlayOrder(std::move(*chosen));
-        // The later entry of each clash goes.
+        dictionary.entries = PlayOrder(lexicon, std::move(*chosen));
         std::size_t before = pushedOut.size();
+        bool resensed = false;
+        std::vector<std::string> reviewedProblems;
         std::vector<EnglishWordEntry> list = DictionaryWordEntries(dictionary);
-        for (const VarietyClash& clash : FindVarietyClashes(lexicon, list))
-            pushedOut.insert(list[clash.later].word);
-        if (pushedOut.size() == before) return pushedOut.size();
+        for (const VarietyClash& clash : FindVarietyClashes(lexicon, list)) {
+            Candidate& c = *byWord.at(list[clash.later].word);
+            if (!clash.ofLevel) {
+                pushedOut.insert(c.word);  // the later entry of each clash goes
+                continue;
+            }
+            if (c.reviewed) {
+                reviewedProblems.push_back(clash.problem);
+                continue;
+            }
+            const int level = static_cast<int>(clash.later / LEVEL_SIZE) + 1;
+            auto fits = std::find_if(c.options.begin(), c.options.end(), [&](const Option& o) {
+                return o.hint != c.chosen.hint && !LevelHintProblem(lexicon, c.word, o.hint, level);
+            });
+            if (fits != c.options.end() && !IsHardThreeLetterWord(lexicon, c.word)) {
+                c.chosen = *fits;
+                resensed = true;
+            } else {
+                pushedOut.insert(c.word);
+            }
+        }
+        if (pushedOut.size() == before && !resensed) {
+            if (reviewedProblems.empty()) return pushedOut.size();
+            std::string all = "reviewed senses break a rule of their level:";
+            for (const std::string& p : reviewedProblems) all += "\n  " + p;
+            if (error) *error = all;
+            return std::nullopt;
+        }
         if (round > MAX_VARIETY_ROUNDS) {
             if (error) *error = "the variety rules do not settle";
             return std::nullopt;

@@ -7,8 +7,9 @@
 //   WordNet lemmas of 3-10 letters -> common (SCOWL sizes 10-35) -> not excluded, not a name,
 //   not mainly an adverb, not an inflection of another common word -> the hint: the reviewed
 //   sense, else the most used sense whose gloss passes the hint rules -> the most frequent words
-//   of each length -> ranked by length, rarity and how much of the word's use the hint covers ->
-//   the variety rules across levels.
+//   of each length -> ranked by length, rarity and how much of the word's use the hint covers,
+//   hard three-letter words moved after the early levels -> the variety rules across levels
+//   (the beginners' rules among them).
 //
 // The same inputs always give the same list.
 
@@ -68,9 +69,8 @@ struct EnglishDictionary {
 };
 
 struct EnglishDictionarySources {
-    const EnglishLexicon* lexicon = nullptr;
-    std::string excluded;  // english_excluded.txt
-    std::string senses;    // english_senses.txt
+    const EnglishLexicon* lexicon = nullptr;  // its excluded words are english_excluded.txt's
+    std::string senses;                       // english_senses.txt
 };
 
 // nullopt with the reason when the sources are unusable or a reviewed sense breaks a rule.

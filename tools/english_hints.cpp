@@ -136,8 +136,15 @@ constexpr std::string_view COUNTRY_NAMES[] = {
     "Wales",         "Welsh",      "Ireland",     "Irish",   "Canada",   "Canadian",
     "Australia",     "Australian", "New Zealand", "India",   "Indian"};
 
-// SCOWL's sizes above this hold rare words only; they are not read.
-constexpr int SCOWL_LARGEST_SIZE = 70;
+// SCOWL's sizes above "small" (10, 20 and 35) hold rare words, variants and names: a rare word
+// read as a word would make a chance compound ("carpet" as car + pet) and excuse rare hint
+// words, so they are not read.
+constexpr int SCOWL_LARGEST_SIZE = 35;
+
+// Words that name different things in the US and the UK: a hint must read right to both.
+const std::set<std::string, std::less<>> DIFFERENT_THINGS = {
+    "football", "pants",  "vest",   "pavement",   "subway", "biscuit", "biscuits",
+    "chips",    "jumper", "braces", "suspenders", "rubber", "purse"};
 
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -482,6 +489,22 @@ bool TokenRevealsWord(const EnglishLexicon& lexicon, std::string_view word,
                 std::string_view(w).substr(b.size()) == suffix)
                 return true;
     }
+    // one word the beginning or end of the other ("over" / overcome, "mind" / remind, "across" /
+    // cross), or a long shared beginning, the stem ("producing" / productive); a function word
+    // is chance unless it begins the word ("something" / thing, "very" / recovery)
+    const std::size_t longer = std::max(t.size(), w.size()), shorter = std::min(t.size(), w.size());
+    if (!IsFunctionWord(t) || (t.size() < w.size() && StartsWith(w, t))) {
+        const std::string_view inner =
+            t.size() < w.size() ? std::string_view(t) : std::string_view(w);
+        const std::string_view outer =
+            t.size() < w.size() ? std::string_view(w) : std::string_view(t);
+        if (shorter >= WHOLE_WORD_MIN_LETTERS && 2 * shorter >= longer &&
+            (StartsWith(outer, inner) || outer.substr(longer - shorter) == inner))
+            return true;
+        std::size_t prefix = 0;
+        while (prefix < shorter && t[prefix] == w[prefix]) ++prefix;
+        if (prefix >= STEM_MIN_LETTERS && 2 * prefix >= longer) return true;
+    }
     // the word with a negative prefix: fair / unfair, able / unable
     for (std::string_view prefix : {"un", "in", "im", "il", "ir", "dis", "non", "mis"}) {
         if (t.size() > prefix.size() + 2 && StartsWith(t, prefix) && t.substr(prefix.size()) == w)
@@ -493,7 +516,7 @@ bool TokenRevealsWord(const EnglishLexicon& lexicon, std::string_view word,
     auto isWord = [&](std::string_view piece) {
         return piece.size() >= 3 && lexicon.scowlSize.count(std::string(piece)) > 0;
     };
-    if (t.size() > w.size()) {
+    if (t.size() > w.size() && !IsFunctionWord(t)) {
         if (StartsWith(t, w) && isWord(std::string_view(t).substr(w.size()))) return true;
         if (t.substr(t.size() - w.size()) == w &&
             isWord(std::string_view(t).substr(0, t.size() - w.size())))
@@ -505,6 +528,23 @@ bool TokenRevealsWord(const EnglishLexicon& lexicon, std::string_view word,
             return true;
     }
     return false;
+}
+
+bool IsExcludedToken(const EnglishLexicon& lexicon, std::string_view token) {
+    // the topic rule reads "sex" in its context: "the sex that can have babies" is fine
+    if (token == "sex") return false;
+    if (lexicon.excluded.count(token)) return true;
+    for (const std::string& b : lexicon.wordnet->BaseForms(token))
+        if (lexicon.excluded.count(b)) return true;
+    return false;
+}
+
+bool NamesDifferentThings(std::string_view token) {
+    return DIFFERENT_THINGS.count(token) > 0;
+}
+
+bool IsHardThreeLetterWord(const EnglishLexicon& lexicon, std::string_view word) {
+    return word.size() == 3 && lexicon.log10p(std::string(word)) < HARD_THREE_LETTER_LOG10P;
 }
 
 bool IsNumberWord(const WordNet& wordnet, std::string_view word) {
@@ -597,8 +637,26 @@ std::optional<std::string> HintProblem(const EnglishLexicon& lexicon, std::strin
     for (const std::string& t : HintTokens(hint)) {
         if (TokenRevealsWord(lexicon, word, t)) return "gives the word away with \"" + t + "\"";
         if (lexicon.britishOnly.count(t)) return "British spelling \"" + t + "\"";
+        if (NamesDifferentThings(t))
+            return "\"" + t + "\" names different things in the US and the UK";
+        if (IsExcludedToken(lexicon, t)) return "\"" + t + "\" is a word the game leaves out";
         if (IsFunctionWord(t)) continue;
         if (TokenScowlSize(lexicon, t) > COMMON_SCOWL_SIZE &&
+            TokenLog10p(lexicon, t) < answer - RARE_MARGIN)
+            return "\"" + t + "\" is much rarer than the word";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LevelHintProblem(const EnglishLexicon& lexicon, std::string_view word,
+                                            std::string_view hint, int level) {
+    if (level > BEGINNER_LEVELS) return std::nullopt;
+    if (hint.size() > BEGINNER_MAX_HINT)
+        return "longer than " + std::to_string(BEGINNER_MAX_HINT) + " characters";
+    const double answer = lexicon.log10p(std::string(word));
+    for (const std::string& t : HintTokens(hint)) {
+        if (IsFunctionWord(t)) continue;
+        if (TokenScowlSize(lexicon, t) > BEGINNER_SCOWL_SIZE &&
             TokenLog10p(lexicon, t) < answer - RARE_MARGIN)
             return "\"" + t + "\" is much rarer than the word";
     }
@@ -609,17 +667,22 @@ std::vector<VarietyClash> FindVarietyClashes(const EnglishLexicon& lexicon,
                                              const std::vector<EnglishWordEntry>& entries) {
     std::vector<VarietyClash> clashes;
     auto level = [](std::size_t i) { return static_cast<int>(i / LEVEL_SIZE) + 1; };
-    std::map<std::string, std::size_t> lastWithHint;  // the last entry with that hint that stays
+    auto where = [&](std::size_t i) {
+        return "\"" + entries[i].word + "\" (level " + std::to_string(level(i)) + ")";
+    };
+    std::map<std::string, std::size_t> firstWithHint;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const EnglishWordEntry& e = entries[i];
-        auto it = lastWithHint.find(e.definition);
-        if (it != lastWithHint.end() && level(i) - level(it->second) <= SAME_HINT_LEVEL_GAP) {
-            clashes.push_back({i, "\"" + e.word + "\" (level " + std::to_string(level(i)) +
-                                      ") has the hint of \"" + entries[it->second].word +
-                                      "\" (level " + std::to_string(level(it->second)) + ")"});
-            continue;
-        }
-        lastWithHint[e.definition] = i;
+        if (auto problem = LevelHintProblem(lexicon, e.word, e.definition, level(i)))
+            clashes.push_back({i, where(i) + ": a beginner's hint " + *problem, true});
+        if (level(i) <= LATE_HARD_WORD_LEVEL && IsHardThreeLetterWord(lexicon, e.word))
+            clashes.push_back({i,
+                               where(i) + ": a hard three-letter word before level " +
+                                   std::to_string(LATE_HARD_WORD_LEVEL + 1),
+                               true});
+        auto [it, added] = firstWithHint.emplace(e.definition, i);
+        if (!added)
+            clashes.push_back({i, where(i) + " has the hint of " + where(it->second), false});
     }
     for (std::size_t start = 0; start < entries.size(); start += LEVEL_SIZE) {
         std::size_t end = std::min(entries.size(), start + LEVEL_SIZE);
@@ -632,15 +695,18 @@ std::vector<VarietyClash> FindVarietyClashes(const EnglishLexicon& lexicon,
                 std::string other = entries[j].word;
                 std::sort(other.begin(), other.end());
                 if (j > i && other == letters)
-                    clashes.push_back({j, "level " + std::to_string(level(i)) +
-                                              " holds the anagrams \"" + entries[i].word +
-                                              "\" and \"" + entries[j].word + "\""});
+                    clashes.push_back({j,
+                                       "level " + std::to_string(level(i)) +
+                                           " holds the anagrams \"" + entries[i].word +
+                                           "\" and \"" + entries[j].word + "\"",
+                                       false});
                 for (const std::string& t : tokens) {
                     if (TokenRevealsWord(lexicon, entries[j].word, t)) {
-                        clashes.push_back({std::max(i, j), "the hint of \"" + entries[i].word +
-                                                               "\" names \"" + entries[j].word +
-                                                               "\" of the same level (\"" + t +
-                                                               "\")"});
+                        clashes.push_back({std::max(i, j),
+                                           "the hint of \"" + entries[i].word + "\" names \"" +
+                                               entries[j].word + "\" of the same level (\"" + t +
+                                               "\")",
+                                           false});
                         break;
                     }
                 }

@@ -6,6 +6,7 @@
 #include "platform/store/file_io.h"
 #include "tools/english_dictionary.h"
 #include "tools/english_word_list.h"
+#include "tools/khmer_levels.h"
 #include "tools/word_frequency.h"
 
 namespace Velunor::Tools {
@@ -23,11 +24,9 @@ constexpr const char* USAGE =
 
 }  // namespace
 
-std::optional<EnglishLexicon> LoadEnglishLexicon(const std::string& wordnetDir,
-                                                 const std::string& scowlDir,
-                                                 const std::string& languageModel,
-                                                 const std::string& relatedFile,
-                                                 std::string* error) {
+std::optional<EnglishLexicon> LoadEnglishLexicon(
+    const std::string& wordnetDir, const std::string& scowlDir, const std::string& languageModel,
+    const std::string& relatedFile, const std::string& excludedFile, std::string* error) {
     EnglishLexicon lexicon;
     auto wordnet = WordNet::Load(wordnetDir, error);
     if (!wordnet) return std::nullopt;
@@ -47,6 +46,12 @@ std::optional<EnglishLexicon> LoadEnglishLexicon(const std::string& wordnetDir,
         if (error) *error = relatedFile + ": " + why;
         return std::nullopt;
     }
+    auto excluded = platform::ReadFileText(excludedFile);
+    if (!excluded) {
+        if (error) *error = "cannot read " + excludedFile;
+        return std::nullopt;
+    }
+    for (const std::string& w : ParseWordList(*excluded)) lexicon.excluded.insert(w);
     return lexicon;
 }
 
@@ -69,7 +74,7 @@ int RunEnglishDictionary(const std::vector<std::string>& args) {
     }
     std::string error;
     auto lexicon = LoadEnglishLexicon(options["--wordnet"], options["--scowl"], options["--lm"],
-                                      options["--related"], &error);
+                                      options["--related"], options["--exclude"], &error);
     if (!lexicon) {
         std::fprintf(stderr, "velunor-tools: %s\n", error.c_str());
         return EXIT_FAILED;
@@ -85,15 +90,12 @@ int RunEnglishDictionary(const std::vector<std::string>& args) {
     }
     EnglishDictionarySources sources;
     sources.lexicon = &*lexicon;
-    for (auto [option, text] :
-         {std::pair{"--senses", &sources.senses}, std::pair{"--exclude", &sources.excluded}}) {
-        auto content = platform::ReadFileText(options[option]);
-        if (!content) {
-            std::fprintf(stderr, "velunor-tools: cannot read %s\n", options[option].c_str());
-            return EXIT_FAILED;
-        }
-        *text = std::move(*content);
+    auto senses = platform::ReadFileText(options["--senses"]);
+    if (!senses) {
+        std::fprintf(stderr, "velunor-tools: cannot read %s\n", options["--senses"].c_str());
+        return EXIT_FAILED;
     }
+    sources.senses = std::move(*senses);
     auto dictionary = BuildEnglishDictionary(sources, &error);
     if (!dictionary) {
         std::fprintf(stderr, "velunor-tools: %s\n", error.c_str());

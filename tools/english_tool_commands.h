@@ -27,13 +27,11 @@ constexpr const char* ENGLISH_RELATED_FILE = "tools/data/english_related.txt";
 constexpr const char* ENGLISH_EXCLUDED_FILE = "tools/data/english_excluded.txt";
 constexpr const char* ENGLISH_WORD_LIST_FILE = "resources/DataEn/WordList.json";
 
-// WordNet, SCOWL, the language model and the related-word pairs together; nullopt with the
-// reason in `error`.
-std::optional<EnglishLexicon> LoadEnglishLexicon(const std::string& wordnetDir,
-                                                 const std::string& scowlDir,
-                                                 const std::string& languageModel,
-                                                 const std::string& relatedFile,
-                                                 std::string* error);
+// WordNet, SCOWL, the language model, the related-word pairs and the excluded words together;
+// nullopt with the reason in `error`.
+std::optional<EnglishLexicon> LoadEnglishLexicon(
+    const std::string& wordnetDir, const std::string& scowlDir, const std::string& languageModel,
+    const std::string& relatedFile, const std::string& excludedFile, std::string* error);
 
 int RunEnglishDictionary(const std::vector<std::string>& args);
 

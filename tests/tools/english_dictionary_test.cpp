@@ -30,12 +30,12 @@ std::string RepositoryFile(const std::string& path) {
 const EnglishLexicon& DebianLexicon() {
     static const EnglishLexicon lexicon = [] {
         std::string error;
-        auto loaded = LoadEnglishLexicon(
-            DEBIAN_WORDNET_DIR, DEBIAN_SCOWL_DIR, DEBIAN_LANGUAGE_MODEL,
-            (std::filesystem::path(VELUNOR_FIXTURE_DIR).parent_path().parent_path() /
-             ENGLISH_RELATED_FILE)
-                .string(),
-            &error);
+        const std::filesystem::path root =
+            std::filesystem::path(VELUNOR_FIXTURE_DIR).parent_path().parent_path();
+        auto loaded =
+            LoadEnglishLexicon(DEBIAN_WORDNET_DIR, DEBIAN_SCOWL_DIR, DEBIAN_LANGUAGE_MODEL,
+                               (root / ENGLISH_RELATED_FILE).string(),
+                               (root / ENGLISH_EXCLUDED_FILE).string(), &error);
         if (!loaded) ADD_FAILURE() << error << " (scripts/setup.sh installs the Debian packages)";
         return loaded.value_or(EnglishLexicon{});
     }();
@@ -83,12 +83,29 @@ TEST_F(ShippedEnglishDictionaryTest, WordsAreCommonPlainAndUnique) {
     }
 }
 
-// Give-aways, digits in number words, words much rarer than the answer, broken text, British
-// spellings, senses of one country and left-out topics.
+// Give-aways (shared stems too), digits in number words, words much rarer than the answer, broken
+// text, British spellings, words that name different things in the US and the UK, senses of one
+// country, left-out topics and excluded words.
 TEST_F(ShippedEnglishDictionaryTest, EveryHintPassesTheHintRules) {
     for (const std::string& p : HintProblems(DebianLexicon(), entries)) ADD_FAILURE() << p;
 }
 
+// The build from the repository's reviewed files gives the shipped file, byte for byte.
+TEST_F(ShippedEnglishDictionaryTest, TheBuildGivesTheShippedFile) {
+    EnglishDictionarySources sources;
+    sources.lexicon = &DebianLexicon();
+    sources.senses = RepositoryFile(ENGLISH_SENSES_FILE);
+    std::string error;
+    auto dictionary = BuildEnglishDictionary(sources, &error);
+    ASSERT_TRUE(dictionary) << error;
+    EXPECT_TRUE(EnglishWordListJson(DictionaryWordEntries(*dictionary)) ==
+                RepositoryFile(ENGLISH_WORD_LIST_FILE))
+        << "regenerate resources/DataEn/WordList.json with velunor-tools englishdictionary";
+}
+
+// No two entries share a hint, no level holds anagrams or a hint naming another of its answers,
+// the beginners' levels have short hints of common words and no hard three-letter word plays
+// before level 41.
 TEST_F(ShippedEnglishDictionaryTest, LevelsVaryTheirHintsLettersAndAnswers) {
     for (const std::string& p : VarietyProblems(DebianLexicon(), entries)) ADD_FAILURE() << p;
 }

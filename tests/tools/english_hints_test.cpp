@@ -1,6 +1,10 @@
 // The pieces of the English dictionary build on small inputs: the WordNet reader and its
-// refusals, gloss trimming, the hint rules, the reviewed-sense file and the sense choice.
+// refusals, gloss trimming, the hint rules, the reviewed-sense file and the sense choice, the rules
+// of levels over a list in play order and which SCOWL lists are read.
 
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +50,7 @@ WordNetTexts TinyWordNet() {
         "bank%1:06:00:: 00000900 1 20\n"
         "bank%1:06:01:: 00001000 2 2\n";
     t.excNoun = "";
-    t.excVerb = "spoke speak\n";
+    t.excVerb = "spoke speak\nchosen choose\n";
     t.excAdj = "angrier angry\n";
     return t;
 }
@@ -224,6 +228,143 @@ TEST(EnglishHintsTest, RareWordsDigitsAndSpelling) {
     EXPECT_FALSE(HintProblem(lexicon, "bank", "a place with 10 doors"));
 }
 
+// Every way a hint gives its word away, the planted faults among them ("spoke" for speak, whose
+// WordNet entry has no derivational relatives), and overlaps that are chance.
+TEST(EnglishHintsTest, GiveAways) {
+    EnglishLexicon lexicon = TinyLexicon();
+    lexicon.scowlSize["light"] = 10;
+    std::string error;
+    ASSERT_TRUE(ParseRelatedWords("choose choice\n", lexicon, &error)) << error;
+    struct Case {
+        const char* word;
+        const char* hint;
+        const char* token;  // the token that gives it away; nullptr: the hint is fine
+    };
+    const Case cases[] = {
+        {"speak", "what one spoke", "spoke"},                              // an inflection
+        {"choice", "the person or thing chosen", "chosen"},                // of a related word
+        {"sun", "the sunlight of the day", "sunlight"},                    // a compound
+        {"productive", "producing or capable of producing", "producing"},  // the stem
+        {"overcome", "win a victory over", "over"},                        // its beginning
+        {"remind", "put in the mind of someone", "mind"},                  // its end
+        {"replace", "take the place of another", "place"},
+        {"resource", "available source of wealth", "source"},
+        {"cross", "travel across or pass over", "across"},  // a word ending in it
+        {"art", "the part of the show that people see", nullptr},
+        {"thing", "something you can hold", nullptr},
+        {"recovery", "getting very well again", nullptr},
+        {"discount", "an amount taken off the price", nullptr},
+        {"think", "use the mind about things", nullptr},
+        {"special", "specific to one person", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto problem = HintProblem(lexicon, c.word, c.hint);
+        if (c.token) {
+            EXPECT_EQ(problem.value_or("(passed)"),
+                      "gives the word away with \"" + std::string(c.token) + "\"")
+                << c.word;
+        } else {
+            EXPECT_FALSE(problem) << c.word << ": " << *problem;
+        }
+    }
+}
+
+// The family policy covers the hints' words as well as the answers, and a hint reads the same in
+// the US and the UK.
+TEST(EnglishHintsTest, FamilyWordsAndOneMeaningInHints) {
+    EnglishLexicon lexicon = TinyLexicon();
+    lexicon.excluded = {"lover", "fat", "sex"};
+    struct Case {
+        const char* word;
+        const char* hint;
+        const char* expected;  // part of the problem; nullptr: the hint is fine
+    };
+    const Case cases[] = {
+        {"friend", "a man who is the lover of a girl", "\"lover\" is a word the game leaves out"},
+        {"heavy", "a large person who is fat", "\"fat\" is a word the game leaves out"},
+        {"female", "a person who belongs to the sex that can have babies", nullptr},
+        {"soccer", "a football game for two teams", "names different things in the US and the UK"},
+    };
+    for (const Case& c : cases) {
+        auto problem = HintProblem(lexicon, c.word, c.hint);
+        if (c.expected)
+            EXPECT_NE(problem.value_or("").find(c.expected), std::string::npos)
+                << c.word << ": " << problem.value_or("(passed)");
+        else
+            EXPECT_FALSE(problem) << c.word << ": " << *problem;
+    }
+}
+
+// Beginners' levels: short hints, and only SCOWL's smallest size excuses a much rarer word.
+TEST(EnglishHintsTest, BeginnersHints) {
+    EnglishLexicon lexicon = TinyLexicon();
+    lexicon.log10p = [](const std::string& w) {
+        return w == "cat" ? -3.0 : w == "feline" || w == "kitten" ? -6.0 : -3.5;
+    };
+    lexicon.scowlSize["feline"] = 20;
+    lexicon.scowlSize["kitten"] = 10;
+    const std::string sixty(60, 'a');
+    struct Case {
+        std::string hint;
+        int level;
+        bool fine;
+    };
+    const Case cases[] = {
+        {"a feline pet", BEGINNER_LEVELS, false},
+        {"a feline pet", BEGINNER_LEVELS + 1, true},
+        {"a grown kitten", 1, true},
+        {"a pet " + sixty, BEGINNER_LEVELS, false},
+        {"a pet " + sixty, BEGINNER_LEVELS + 1, true},
+        {"a pet " + sixty.substr(6), 1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!LevelHintProblem(lexicon, "cat", c.hint, c.level), c.fine)
+            << c.hint << " on level " << c.level;
+        EXPECT_FALSE(HintProblem(lexicon, "cat", c.hint)) << c.hint;
+    }
+}
+
+// A list in play order: a hint used twice however far apart, a hard three-letter word before level
+// 41, a beginner's hint too long; each clash names the entry the build moves.
+TEST(EnglishHintsTest, RulesOfTheWholeListAndOfLevels) {
+    EnglishLexicon lexicon = TinyLexicon();
+    lexicon.log10p = [](const std::string& w) { return w == "ego" ? -5.1 : -4.0; };
+    std::vector<EnglishWordEntry> entries;
+    for (std::size_t i = 0; i < 50 * LEVEL_SIZE; ++i) {
+        std::string word = {'k', static_cast<char>('a' + i / 26 % 26),
+                            static_cast<char>('a' + i % 26), 'x'};
+        entries.push_back({word, "the plain old thing " + word, i + 1});
+    }
+    ASSERT_TRUE(FindVarietyClashes(lexicon, entries).empty());
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::function<void(EnglishWordEntry&)> change;
+        bool clash;
+        bool ofLevel;
+    };
+    const std::string longHint = "a very long hint that goes on and on about the plain old thing";
+    const Case cases[] = {
+        {"the hint of entry 3, 40 levels on", 403,
+         [&](EnglishWordEntry& e) { e.definition = entries[3].definition; }, true, false},
+        {"a hard word in level 8", 75, [](EnglishWordEntry& e) { e.word = "ego"; }, true, true},
+        {"a hard word in level 41", 405, [](EnglishWordEntry& e) { e.word = "ego"; }, false, false},
+        {"a long hint in level 20", 195, [&](EnglishWordEntry& e) { e.definition = longHint; },
+         true, true},
+        {"a long hint in level 21", 205, [&](EnglishWordEntry& e) { e.definition = longHint; },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<EnglishWordEntry> changed = entries;
+        c.change(changed[c.at]);
+        std::vector<VarietyClash> clashes = FindVarietyClashes(lexicon, changed);
+        ASSERT_EQ(clashes.size(), c.clash ? 1u : 0u) << c.what;
+        if (!c.clash) continue;
+        EXPECT_EQ(clashes[0].later, c.at) << c.what;
+        EXPECT_EQ(clashes[0].ofLevel, c.ofLevel) << c.what << ": " << clashes[0].problem;
+    }
+}
+
 TEST(EnglishHintsTest, ReviewedSenseFile) {
     std::string error;
     auto senses = ParseReviewedSenses(
@@ -280,6 +421,17 @@ TEST(EnglishHintsTest, SourcesThatCannotBeReadAreNamed) {
     EXPECT_NE(error.find("cannot read"), std::string::npos);
     EXPECT_FALSE(LoadScowl(VELUNOR_FIXTURE_DIR, lexicon, &error));
     EXPECT_NE(error.find("no english-words"), std::string::npos);
+}
+
+// Only SCOWL's small sizes are read: the larger ones' rare words would count as common words.
+TEST(EnglishHintsTest, ScowlRareWordSizesAreNotRead) {
+    EnglishLexicon lexicon;
+    std::string error;
+    ASSERT_TRUE(LoadScowl(std::string(VELUNOR_FIXTURE_DIR) + "/scowl", lexicon, &error)) << error;
+    EXPECT_EQ(lexicon.scowlSize,
+              (std::map<std::string, int>{{"cat", 10}, {"dog", 35}, {"sun", 10}}));
+    EXPECT_EQ(lexicon.americanSize, (std::map<std::string, int>{{"color", 10}}));
+    EXPECT_EQ(lexicon.britishOnly, std::set<std::string>{"colour"});
 }
 
 }  // namespace
