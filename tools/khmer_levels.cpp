@@ -1,6 +1,7 @@
 #include "tools/khmer_levels.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <map>
 #include <random>
@@ -14,6 +15,7 @@
 #include "platform/text/legacy_khmer.h"
 #include "platform/text/utf8.h"
 #include "round/tile_cutting.h"
+#include "tools/khmer_word_rules.h"
 
 namespace Velunor::Tools {
 namespace {
@@ -22,8 +24,12 @@ namespace text = platform::text;
 
 // The long list only fills the lengths the main list is too short of.
 constexpr int LONG_LIST_FROM_LENGTH = 8;
-// Runners-up kept per length for the review.
-constexpr int RUNNERS_UP = 40;
+// Good words looked for beyond the table's count of each length: the runners-up, which take
+// the places of the lengths that have too few words and of words that would break a level's
+// variety.
+constexpr int RUNNERS_UP = 120;
+// Good words of each length the plan leaves unused, for the draw's variety rules.
+constexpr int PLAN_RESERVE = 12;
 // A word, and the head word of a compound, is used at most once in this many levels in a row.
 constexpr std::size_t HEAD_WORD_LEVELS = 10;
 
@@ -199,39 +205,80 @@ bool Contains(const std::string& longer, const std::string& shorter) {
     return longer.find(shorter) != std::string::npos;
 }
 
-// Draws the 60 levels from the pool with the generator's table (for each length of a level's
-// row, the first fitting word of that length), where a word fits when it keeps the level varied:
-// it is not inside another word of the level nor holds one, and neither it nor its head word
-// was drawn in the levels just before. Returns which words of the pool were drawn.
+// The lengths to draw from when a level's row asks for `length`: that one, then the others
+// nearest first, the shorter on a tie.
+std::vector<int> NearestLengths(int length) {
+    std::vector<int> order = {length};
+    for (int d = 1; d <= LONGEST_LEVEL_WORD - SHORTEST_LEVEL_WORD; ++d)
+        for (int l : {length - d, length + d})
+            if (l >= SHORTEST_LEVEL_WORD && l <= LONGEST_LEVEL_WORD) order.push_back(l);
+    return order;
+}
+
+// Draws the 60 levels from the pool with `rows` (for each length of a level's row, the first
+// fitting word of that length, or else of the nearest length that has one to spare), where a word
+// fits when it keeps the level varied: it is not inside another word of the level nor holds one, it
+// is no near twin of one, neither it nor its head word was drawn in the levels just before, and no
+// word of those levels is a run of its tiles nor holds it as one. Returns which words of the
+// pool were drawn.
 std::vector<bool> DrawVariedLevels(const std::vector<const KhmerLevelWord*>& pool,
+                                   const std::array<LevelComposition, LEVEL_COUNT>& rows,
                                    KhmerLevels& result) {
     std::vector<bool> drawn(pool.size(), false);
+    std::array<std::vector<std::size_t>, LONGEST_LEVEL_WORD - SHORTEST_LEVEL_WORD + 1> byLength;
+    for (std::size_t p = 0; p < pool.size(); ++p)
+        byLength[static_cast<std::size_t>(pool[p]->length - SHORTEST_LEVEL_WORD)].push_back(p);
+    LevelComposition slotsLeft{}, undrawn{};
+    for (const LevelComposition& row : rows)
+        for (std::size_t k = 0; k < row.size(); ++k) slotsLeft[k] += row[k];
+    for (std::size_t k = 0; k < byLength.size(); ++k)
+        undrawn[k] = static_cast<int>(byLength[k].size());
     std::unordered_map<std::string, std::size_t> lastLevel;  // of a word or a head word
+    std::vector<std::vector<const KhmerLevelWord*>> levels(LEVEL_COUNT);
     for (std::size_t level = 0; level < LEVEL_COUNT; ++level) {
         auto recent = [&](const std::string& word) {
             auto last = lastLevel.find(word);
             return last != lastLevel.end() && level < last->second + HEAD_WORD_LEVELS;
         };
-        std::vector<const KhmerLevelWord*> words;
+        std::vector<const KhmerLevelWord*>& words = levels[level];
         auto fits = [&](const KhmerLevelWord& w) {
             if (recent(w.head) || recent(w.unicode)) return false;
-            return std::none_of(words.begin(), words.end(), [&](const KhmerLevelWord* other) {
-                return Contains(other->unicode, w.unicode) || Contains(w.unicode, other->unicode);
-            });
+            for (const KhmerLevelWord* other : words)
+                if (Contains(other->unicode, w.unicode) || Contains(w.unicode, other->unicode) ||
+                    AreNearTwins(w.piecesUnicode, other->piecesUnicode))
+                    return false;
+            for (std::size_t back = 0; back < HEAD_WORD_LEVELS && back <= level; ++back)
+                for (const KhmerLevelWord* other : levels[level - back])
+                    if (HoldsAtTileBoundaries(other->piecesUnicode, w.unicode) ||
+                        HoldsAtTileBoundaries(w.piecesUnicode, other->unicode))
+                        return false;
+            return true;
         };
-        for (std::size_t k = 0; k < LEVEL_COMPOSITION[level].size(); ++k) {
-            const int length = static_cast<int>(k) + SHORTEST_LEVEL_WORD;
-            for (int count = 0; count < LEVEL_COMPOSITION[level][k]; ++count) {
-                for (std::size_t p = 0; p < pool.size(); ++p) {
-                    if (drawn[p] || pool[p]->length != length || !fits(*pool[p])) continue;
-                    drawn[p] = true;
-                    lastLevel[pool[p]->head] = level;
-                    lastLevel[pool[p]->unicode] = level;
-                    words.push_back(pool[p]);
-                    break;
+        for (std::size_t k = 0; k < rows[level].size(); ++k) {
+            for (int count = 0; count < rows[level][k]; ++count) {
+                --slotsLeft[k];
+                bool found = false;
+                for (int length : NearestLengths(static_cast<int>(k) + SHORTEST_LEVEL_WORD)) {
+                    const auto l = static_cast<std::size_t>(length - SHORTEST_LEVEL_WORD);
+                    // Another length only gives words the places still to draw do not need.
+                    if (l != k && undrawn[l] <= slotsLeft[l]) continue;
+                    for (std::size_t p : byLength[l]) {
+                        if (drawn[p] || !fits(*pool[p])) continue;
+                        drawn[p] = true;
+                        --undrawn[l];
+                        lastLevel[pool[p]->head] = level;
+                        lastLevel[pool[p]->unicode] = level;
+                        words.push_back(pool[p]);
+                        found = true;
+                        break;
+                    }
+                    if (found) break;
                 }
             }
         }
+        std::stable_sort(
+            words.begin(), words.end(),
+            [](const KhmerLevelWord* a, const KhmerLevelWord* b) { return a->length < b->length; });
         for (const KhmerLevelWord* w : words) {
             result.levels[level].push_back(*w);
             ++result.chosen[static_cast<std::size_t>(w->length - SHORTEST_LEVEL_WORD)];
@@ -241,6 +288,48 @@ std::vector<bool> DrawVariedLevels(const std::vector<const KhmerLevelWord*>& poo
 }
 
 }  // namespace
+
+LevelComposition RowOf(const std::vector<KhmerLevelWord>& level) {
+    LevelComposition row{};
+    for (const KhmerLevelWord& w : level)
+        if (w.length >= SHORTEST_LEVEL_WORD && w.length <= LONGEST_LEVEL_WORD)
+            ++row[static_cast<std::size_t>(w.length - SHORTEST_LEVEL_WORD)];
+    return row;
+}
+
+std::array<LevelComposition, LEVEL_COUNT> FitLevelRows(const LevelComposition& available) {
+    std::array<LevelComposition, LEVEL_COUNT> rows = LEVEL_COMPOSITION;
+    LevelComposition used{};
+    for (const LevelComposition& row : rows)
+        for (std::size_t k = 0; k < row.size(); ++k) used[k] += row[k];
+    std::array<int, LEVEL_COUNT> changes{};
+    for (std::size_t k = 0; k < used.size(); ++k) {
+        while (used[k] > available[k]) {
+            std::optional<std::size_t> to;
+            for (int length : NearestLengths(static_cast<int>(k) + SHORTEST_LEVEL_WORD)) {
+                const auto j = static_cast<std::size_t>(length - SHORTEST_LEVEL_WORD);
+                if (j != k && used[j] < available[j]) {
+                    to = j;
+                    break;
+                }
+            }
+            if (!to) break;  // no length has words to spare: the levels are short
+            std::optional<std::size_t> from;
+            for (std::size_t level = 0; level < LEVEL_COUNT; ++level) {
+                if (rows[level][k] == 0) continue;
+                if (!from || changes[level] < changes[*from] ||
+                    (changes[level] == changes[*from] && rows[level][k] >= rows[*from][k]))
+                    from = level;
+            }
+            --rows[*from][k];
+            ++rows[*from][*to];
+            --used[k];
+            ++used[*to];
+            ++changes[*from];
+        }
+    }
+    return rows;
+}
 
 std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, std::uint64_t seed,
                                             std::string* error) {
@@ -270,6 +359,12 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
     std::vector<std::string> policy;
     for (const std::string& w : ParseWordList(sources.familyPolicy))
         policy.push_back(text::NormalizeKhmerSpelling(w));
+    std::vector<std::string> firstWords;
+    std::unordered_map<std::string, std::size_t> firstIndex;
+    for (const std::string& w : ParseWordList(sources.firstWords)) {
+        firstWords.push_back(text::NormalizeKhmerSpelling(w));
+        firstIndex.emplace(firstWords.back(), firstIndex.size());
+    }
 
     KRO_StringService measure;
     measure.SetReferences(sources.specialChar);
@@ -277,19 +372,21 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
 
     // Candidates, best first: the ranked list by score, then the reviewed long-list choice.
     std::vector<KhmerLevelWord> candidates;
-    std::unordered_set<std::string> dictionary;
+    std::vector<std::string> agreed, icuOnly;
     for (const RankedWord& row : *ranked) {
         KhmerLevelWord w;
         w.unicode = text::NormalizeKhmerSpelling(row.word);
         w.score = row.score;
-        dictionary.insert(w.unicode);
+        agreed.push_back(w.unicode);
         candidates.push_back(std::move(w));
     }
     std::unordered_set<std::string> longListed;
     for (const std::string& word : ParseWordList(sources.longWordList)) {
         longListed.insert(text::NormalizeKhmerSpelling(word));
-        dictionary.insert(text::NormalizeKhmerSpelling(word));
+        icuOnly.push_back(text::NormalizeKhmerSpelling(word));
     }
+    const KhmerSpellingCheck spelling(agreed, icuOnly);
+    const std::unordered_set<std::string>& dictionary = spelling.listed();
     for (const std::string& word : ParseWordList(sources.longKept)) {
         KhmerLevelWord w;
         w.unicode = text::NormalizeKhmerSpelling(word);
@@ -300,11 +397,17 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
         }
         candidates.push_back(std::move(w));
     }
-    // Everyday words first; the long list (everyday expressions only) where the ranked list
-    // has no everyday word of that length left; formal and technical words last.
+    // The reviewed first words ahead, in their order; then everyday words; the long list
+    // (everyday expressions only) where the ranked list has no everyday word of that length
+    // left; formal and technical words last.
     auto tier = [](const KhmerLevelWord& w) {
         if (w.reg == WordRegister::Everyday) return w.fromLongList ? 1 : 0;
         return w.reg == WordRegister::Formal ? 2 : 3;
+    };
+    auto rank = [&](const KhmerLevelWord& w) {
+        auto first = firstIndex.find(w.unicode);
+        return first != firstIndex.end() ? static_cast<long>(first->second) - LONG_MAX
+                                         : static_cast<long>(tier(w));
     };
     for (KhmerLevelWord& w : candidates) {
         auto r = registers->find(w.unicode);
@@ -312,13 +415,16 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
-        [&](const KhmerLevelWord& a, const KhmerLevelWord& b) { return tier(a) < tier(b); });
+        [&](const KhmerLevelWord& a, const KhmerLevelWord& b) { return rank(a) < rank(b); });
 
+    std::unordered_map<std::string, std::string> firstFate;  // why a first word cannot be used
+    auto fate = [&](const KhmerLevelWord& w, const std::string& why) {
+        if (firstIndex.count(w.unicode)) firstFate.emplace(w.unicode, why);
+    };
     std::unordered_set<std::string> seen;
-    std::vector<KhmerLevelWord> chosen;
-    LevelComposition taken{};
-    LevelComposition runnersUp{};
+    std::array<std::vector<KhmerLevelWord>, LONGEST_LEVEL_WORD - SHORTEST_LEVEL_WORD + 1> good;
     for (KhmerLevelWord& w : candidates) {
+        if (excluded.count(w.unicode)) fate(w, "in the exclusion list");
         // One spelling per word: variants that fold to the same spelling are looked at once.
         if (excluded.count(w.unicode) || !seen.insert(w.unicode).second) continue;
         auto held = std::find_if(policy.begin(), policy.end(), [&](const std::string& entry) {
@@ -326,50 +432,92 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
         });
         w.legacy = text::UnicodeToLegacyKhmer(w.unicode);
         w.length = measure.GetLength(w.legacy);
-        if (w.length < SHORTEST_LEVEL_WORD || w.length > LONGEST_LEVEL_WORD) continue;
-        if (w.fromLongList && w.length < LONG_LIST_FROM_LENGTH) continue;
-        const auto k = static_cast<std::size_t>(w.length - SHORTEST_LEVEL_WORD);
-        const bool full = taken[k] >= result.wanted[k];
-        if (full && runnersUp[k] >= RUNNERS_UP) continue;
-        if (held != policy.end()) {
-            if (!full) result.policyLeftOut.emplace_back(w.unicode, *held);
+        if (w.length < SHORTEST_LEVEL_WORD || w.length > LONGEST_LEVEL_WORD ||
+            (w.fromLongList && w.length < LONG_LIST_FROM_LENGTH)) {
+            fate(w, "measures " + std::to_string(w.length) + " letters");
             continue;
         }
-        if (auto fault = ShowingFault(w, sources, cutter)) {
-            if (!full) result.refused.push_back({w, *fault});
+        const auto k = static_cast<std::size_t>(w.length - SHORTEST_LEVEL_WORD);
+        if (good[k].size() >= static_cast<std::size_t>(result.wanted[k] + RUNNERS_UP)) continue;
+        if (held != policy.end()) {
+            fate(w, "holds " + *held + " of the family policy");
+            result.policyLeftOut.emplace_back(w.unicode, *held);
+            continue;
+        }
+        std::optional<std::string> fault;
+        const std::string clause = ClauseEnding(w.unicode, dictionary);
+        if (!clause.empty()) fault = "ends in the clause word " + clause;
+        if (!fault) fault = spelling.Fault(w.unicode);
+        if (!fault) fault = ShowingFault(w, sources, cutter);
+        if (fault) {
+            fate(w, *fault);
+            result.refused.push_back({w, *fault});
             continue;
         }
         w.head = HeadWord(w.unicode, dictionary);
-        if (full) {
-            ++runnersUp[k];
-            result.runnersUp.push_back(std::move(w));
-            continue;
-        }
-        ++taken[k];
-        chosen.push_back(std::move(w));
+        fate(w, "");
+        good[k].push_back(std::move(w));
     }
+    for (const std::string& w : firstWords) {
+        auto f = firstFate.find(w);
+        if (f == firstFate.end())
+            result.firstNotCandidates.emplace_back(w, "not a word of the lists");
+        else if (!f->second.empty())
+            result.firstNotCandidates.emplace_back(w, f->second);
+    }
+    for (const std::string& w : agreed)
+        if (auto fault = spelling.Fault(w)) result.misspeltInLists.emplace_back(w, *fault);
+    for (const std::string& w : icuOnly)
+        if (auto fault = spelling.Fault(w)) result.misspeltInLists.emplace_back(w, *fault);
 
-    // The pool: the chosen words in a seeded shuffle, then the runners-up, best first, for
-    // the places where no chosen word keeps the level varied.
+    // Where a length has too few good words, its places go to the nearest lengths.
+    LevelComposition available{};
+    // A few words of each length are held back from the plan: the last levels need some choice
+    // left to stay varied, or their places would all go to the nearest length with words.
+    for (std::size_t k = 0; k < good.size(); ++k)
+        available[k] = std::max(0, static_cast<int>(good[k].size()) - PLAN_RESERVE);
+    const std::array<LevelComposition, LEVEL_COUNT> rows = FitLevelRows(available);
+    LevelComposition planned{};
+    for (const LevelComposition& row : rows)
+        for (std::size_t k = 0; k < row.size(); ++k) planned[k] += row[k];
+
+    // The pool: the first words in their order, then the other chosen words in a seeded
+    // shuffle, then the runners-up, best first, for the places where no chosen word keeps the
+    // level varied.
+    std::vector<const KhmerLevelWord*> pool;
     std::map<std::string, const KhmerLevelWord*> byLegacy;
     std::vector<std::string> shuffled;
-    for (const KhmerLevelWord& w : chosen) {
-        byLegacy[w.legacy] = &w;
-        shuffled.push_back(w.legacy);
+    std::vector<const KhmerLevelWord*> runnersUp;
+    for (std::size_t k = 0; k < good.size(); ++k) {
+        for (std::size_t i = 0; i < good[k].size(); ++i) {
+            const KhmerLevelWord& w = good[k][i];
+            if (i >= static_cast<std::size_t>(planned[k])) {
+                runnersUp.push_back(&w);
+            } else if (firstIndex.count(w.unicode)) {
+                pool.push_back(&w);
+            } else {
+                byLegacy[w.legacy] = &w;
+                shuffled.push_back(w.legacy);
+            }
+        }
     }
+    std::stable_sort(pool.begin(), pool.end(),
+                     [&](const KhmerLevelWord* a, const KhmerLevelWord* b) {
+                         return firstIndex.at(a->unicode) < firstIndex.at(b->unicode);
+                     });
     SeededShuffle(shuffled, seed);
-    std::vector<const KhmerLevelWord*> pool;
     for (const std::string& legacy : shuffled) pool.push_back(byLegacy.at(legacy));
-    for (const KhmerLevelWord& w : result.runnersUp) pool.push_back(&w);
-
-    const std::vector<bool> drawn = DrawVariedLevels(pool, result);
-    std::vector<KhmerLevelWord> left;
-    for (std::size_t p = 0; p < pool.size(); ++p)
-        if (!drawn[p]) left.push_back(*pool[p]);
     std::stable_sort(
-        left.begin(), left.end(),
+        runnersUp.begin(), runnersUp.end(),
+        [&](const KhmerLevelWord* a, const KhmerLevelWord* b) { return tier(*a) < tier(*b); });
+    pool.insert(pool.end(), runnersUp.begin(), runnersUp.end());
+
+    const std::vector<bool> drawn = DrawVariedLevels(pool, rows, result);
+    for (std::size_t p = 0; p < pool.size(); ++p)
+        if (!drawn[p]) result.runnersUp.push_back(*pool[p]);
+    std::stable_sort(
+        result.runnersUp.begin(), result.runnersUp.end(),
         [&](const KhmerLevelWord& a, const KhmerLevelWord& b) { return tier(a) < tier(b); });
-    result.runnersUp = std::move(left);
     return result;
 }
 
@@ -404,6 +552,10 @@ std::string KhmerLevelsReview(const KhmerLevels& levels) {
         out += "family-policy\t\t\t\t\t\t" + word + "\t\tholds " + entry + "\n";
     for (const std::string& w : levels.keptButNotListed)
         out += "not-in-long-list\t\t\t\t\t\t" + w + "\t\t\n";
+    for (const auto& [word, why] : levels.firstNotCandidates)
+        out += "first-word-unused\t\t\t\t\t\t" + word + "\t\t" + why + "\n";
+    for (const auto& [word, why] : levels.misspeltInLists)
+        out += "misspelt-in-lists\t\t\t\t\t\t" + word + "\t\t" + why + "\n";
     return out;
 }
 
@@ -429,10 +581,29 @@ std::string KhmerLevelsSummary(const KhmerLevels& levels) {
                std::to_string(count[0]) + " / " + std::to_string(count[1]) + " / " +
                std::to_string(count[2]) + ")\n";
     }
-    out += "refused (would have been chosen, cannot be shown as tiles): " +
+    out += "levels whose mix of lengths changed (words of 2 ... 9 letters, asked -> drawn):\n";
+    for (std::size_t i = 0; i < levels.levels.size(); ++i) {
+        const LevelComposition drawn = RowOf(levels.levels[i]);
+        if (drawn == LEVEL_COMPOSITION[i]) continue;
+        auto row = [](const LevelComposition& r) {
+            std::string cells;
+            for (int c : r) cells += (cells.empty() ? "" : " ") + std::to_string(c);
+            return cells;
+        };
+        out += "  " + std::to_string(i + 1) + ": " + row(LEVEL_COMPOSITION[i]) + " -> " +
+               row(drawn) + "\n";
+    }
+    out += "refused (spelling, clause endings, tiles, shaping): " +
            std::to_string(levels.refused.size()) + "\n";
     for (const RefusedKhmerWord& r : levels.refused)
         out += "  " + r.word.unicode + "  " + r.word.legacy + ": " + r.reason + "\n";
+    out += "words of both lists the spelling check refuses: " +
+           std::to_string(levels.misspeltInLists.size()) + " (in the review)\n";
+    if (!levels.firstNotCandidates.empty()) {
+        out += "first words that are no candidate: " +
+               std::to_string(levels.firstNotCandidates.size()) + "\n";
+        for (const auto& [w, why] : levels.firstNotCandidates) out += "  " + w + ": " + why + "\n";
+    }
     out += "left out by the family policy: " + std::to_string(levels.policyLeftOut.size()) + "\n";
     if (!levels.keptButNotListed.empty()) {
         out += "in the long-list choice but not in the long list (ignored): " +

@@ -2,9 +2,11 @@
 // The pipeline that makes the shipped Khmer levels ("level-data") from the Unicode word lists:
 //
 //   normalise -> leave out the reviewed exclusions and the family policy's words -> order by
-//   register (everyday first) -> convert to Limon -> measure -> keep the words whose tiles are
-//   well formed, show their word's Unicode and shape cleanly -> draw the 60 levels with the
-//   generator's table from a seeded shuffle, keeping each level varied -> write "level-data".
+//   register (everyday first), the reviewed first words ahead -> convert to Limon -> measure ->
+//   keep the words spelt the standard way that end in no clause word and whose tiles are well
+//   formed, show their word's Unicode and shape cleanly -> fit the generator's table to the
+//   words there are -> draw the 60 levels from a seeded shuffle, keeping each level varied ->
+//   write "level-data".
 //
 // Everything here is a pure function of its inputs, so the shipped file can be rebuilt exactly
 // (`velunor-tools khmerlevels`) and a test can check that it still is what the pipeline gives.
@@ -39,6 +41,10 @@ struct KhmerLevelSources {
     // The reviewed register of the words (tools/data/khmer_register.txt): "formal:" and
     // "technical:" head the words of each; a word listed under neither is everyday.
     std::string registers;
+    // The words a child meets first, in the order the first levels use them
+    // (tools/data/khmer_first_words.txt, optional): each goes ahead of the other words of its
+    // length. Reviewed by hand; a line that is no candidate is reported.
+    std::string firstWords;
     std::vector<std::string> specialChar;  // lines of the "special_char" resource
     std::vector<std::string> characters;   // lines of the "characters" resource
     // The shaping check (KhmerShaper::Check): the word's Unicode and its tiles' Unicode ->
@@ -63,7 +69,8 @@ struct KhmerLevelWord {
     std::vector<std::string> piecesUnicode;  // each tile's slice of the word's Unicode
 };
 
-// A word that would have been chosen but cannot be shown as tiles, and why.
+// A word looked at that cannot ship, and why: not the standard spelling, a clause, or it
+// cannot be shown as tiles.
 struct RefusedKhmerWord {
     KhmerLevelWord word;
     std::string reason;
@@ -71,8 +78,9 @@ struct RefusedKhmerWord {
 
 struct KhmerLevels {
     std::array<std::vector<KhmerLevelWord>, LEVEL_COUNT> levels;
-    // Words that would have been chosen but cannot ship: they change in the trip to Limon and
-    // back, cut into a tile that starts with a mark, cut a syllable apart, or shape badly.
+    // Words looked at that cannot ship: not spelt the standard way (KhmerSpellingCheck), ending
+    // in a clause word (ClauseEnding), changed in the trip to Limon and back, cut into a tile
+    // that starts with a mark, cut a syllable apart, or shaped badly.
     std::vector<RefusedKhmerWord> refused;
     // Candidates left out by the family policy, with the policy entry they hold.
     std::vector<std::pair<std::string, std::string>> policyLeftOut;
@@ -81,10 +89,24 @@ struct KhmerLevels {
     // The next words of each length that passed every check but were not drawn, best first:
     // what comes in when a reviewer excludes a chosen word.
     std::vector<KhmerLevelWord> runnersUp;
+    // Lines of the first-words list that are no candidate, and why.
+    std::vector<std::pair<std::string, std::string>> firstNotCandidates;
+    // Every word of both lists the spelling check refuses, and why: for the reviewers.
+    std::vector<std::pair<std::string, std::string>> misspeltInLists;
     // Per measured length 2…9: words the table asks for and words drawn into the levels.
     LevelComposition wanted{};
     LevelComposition chosen{};
 };
+
+// The rows the levels are drawn with, given how many good words of each length there are: the
+// generator's table, where a length has fewer words than the table asks for, the missing ones
+// taken from the nearest length that has words to spare (the shorter on a tie), each from the
+// level whose row has changed least so far (then the one with the most words of that length,
+// then the later one). So no level's mix of lengths changes more than it must.
+std::array<LevelComposition, LEVEL_COUNT> FitLevelRows(const LevelComposition& available);
+
+// The words of each length a level holds.
+LevelComposition RowOf(const std::vector<KhmerLevelWord>& level);
 
 // Builds the levels; nullopt with a one-line reason in `error` when a source is unusable.
 std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, std::uint64_t seed,
@@ -98,8 +120,9 @@ std::string KhmerLevelsJson(const KhmerLevels& levels);
 std::string KhmerLevelsReview(const KhmerLevels& levels);
 
 // The figures of a build, for the tool's output and the review: words per length wanted and
-// drawn, the words refused with their reasons, the words of the family policy left out, the
-// register shares per ten levels and the level sizes.
+// drawn, the levels whose mix of lengths differs from the table's row (asked -> drawn), the
+// words refused with their reasons, the words of the family policy left out, the first words
+// that are no candidate, the register shares per ten levels and the level sizes.
 std::string KhmerLevelsSummary(const KhmerLevels& levels);
 
 // The words of an exclusion list: one per line, "#" starts a comment, blank lines are skipped.

@@ -209,9 +209,9 @@ int RunProvider(const ToolArgs& args) {
 int RunKhmerLevels(const ToolArgs& args) {
     constexpr const char* USAGE =
         "khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE] "
-        "[--out FILE] [--seed S] [--review FILE]";
+        "[--first FILE] [--out FILE] [--seed S] [--review FILE]";
     auto options = ParseOptions(args, {"--data", "--exclude", "--long", "--policy", "--register",
-                                       "--out", "--seed", "--review"});
+                                       "--first", "--out", "--seed", "--review"});
     if (!options || !options->positional.empty()) return Usage(USAGE);
     auto named = [&](const char* name, const char* fallback) {
         return options->named.count(name) ? options->named[name] : std::string(fallback);
@@ -237,6 +237,13 @@ int RunKhmerLevels(const ToolArgs& args) {
     sources.longKept = std::move(*longKept);
     sources.familyPolicy = std::move(*policy);
     sources.registers = std::move(*registers);
+    // The first-words list is optional: without it the first levels draw like the others.
+    const std::string firstPath = named("--first", "tools/data/khmer_first_words.txt");
+    if (options->named.count("--first") || platform::FileExists(firstPath)) {
+        auto first = ReadOrComplain(firstPath);
+        if (!first) return EXIT_FAILED;
+        sources.firstWords = std::move(*first);
+    }
     sources.specialChar = ReadResourceLines("special_char");
     sources.characters = ReadResourceLines("characters");
 
@@ -263,7 +270,7 @@ int RunKhmerLevels(const ToolArgs& args) {
         return EXIT_FAILED;
     std::printf("wrote %s (seed %llu)\n%s", out.c_str(), static_cast<unsigned long long>(seed),
                 KhmerLevelsSummary(*levels).c_str());
-    return EXIT_OK;
+    return levels->firstNotCandidates.empty() ? EXIT_OK : EXIT_FAILED;
 }
 
 }  // namespace Velunor::Tools

@@ -54,6 +54,7 @@ const Pair PAIRS[] = {
     {"bBa¢I", "បញ្ជី", false},
     {"bBaØa", "បញ្ញា", false},
     {"beBa©j", "បញ្ចេញ", false},
+    {"beBaØI", "បញ្ញើ", false},
     {"Büa)al", "ព្យាបាល", false},
     {"´", "ខ្ញុំ", false},
     {"b£", "ឫ", false},
@@ -62,10 +63,12 @@ const Pair PAIRS[] = {
     {"B¤", "ឮ", false},
     {"]u", "ឩ", false},
     {"]_", "ឳ", false},
+    {"]‘", "ឨ", false},  // ] with TRIISAP: not ឧ with a stray sign
     {"suI", "ស៊ី", false},
     {"s‘I", "ស៊ី", true},
     {"buI", "ប៉ី", false},
     {"b‘Í", "ប៊ី", false},
+    {"b‘å", "ប៊ឹ", false},  // the raised Y after TRIISAP, as for ី
     {"esuIb", "ស៊ើប", false},
     {"nMbu½g", "នំប៉័ង", false},
     {"nSúI", "ន្ស៊ី", false},

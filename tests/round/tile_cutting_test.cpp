@@ -91,6 +91,7 @@ TEST(TileCuttingTest, VariantGlyphsJoinTheClassOfTheGlyphTheyVary) {
         {"split NYO under a lead vowel (បញ្ចេញ)", "beBa©j", {"b", "eBa©", "j"}},
         {"split NYO, then a second letter (សញ្ចេតនា)", "seBa©tna", {"s", "eBa©", "t", "na"}},
         {"split NYO with the ending sign of េះ (បញ្ឆេះ)", "beBaäH", {"b", "eBaäH"}},
+        {"split NYO before the large Ø under a lead vowel (បញ្ញើ)", "beBaØI", {"b", "eBaØI"}},
         {"split NYO, tall RO and short ó (កញ្ច្រៀវ)", "ke®Ba©óv", {"k", "e®Ba©ó", "v"}},
         {"PO + AA stays the ending of ោ (ចំពោះ)", "cMeBaH", {"cM", "eBaH"}},
         {"PO, its own subscript, then the ending (ព្យោ)", "eB\u00FCak", {"eB\u00FCa", "k"}},

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include "tools/gen_level.h"
 #include "tools/khmer_levels.h"
 #include "tools/khmer_shaping.h"
+#include "tools/khmer_word_rules.h"
 
 using namespace Velunor::Tools;
 namespace text = platform::text;
@@ -45,22 +47,48 @@ KhmerLevelSources SourcesWithShippedTables() {
     return sources;
 }
 
-// The variety rules: no word of a level inside another word of it, and no head word twice in
-// ten levels in a row. `levels` holds each level's Unicode words.
-void ExpectVaried(const std::vector<std::vector<std::string>>& levels,
+// A level word as the rules see it: its Unicode and its tiles' Unicode.
+struct Entry {
+    std::string unicode;
+    std::vector<std::string> tiles;
+};
+
+std::vector<std::vector<Entry>> EntriesOf(const KhmerLevels& levels) {
+    std::vector<std::vector<Entry>> entries;
+    for (const auto& level : levels.levels) {
+        entries.emplace_back();
+        for (const KhmerLevelWord& w : level)
+            entries.back().push_back({w.unicode, w.piecesUnicode});
+    }
+    return entries;
+}
+
+// The variety rules: no word of a level inside another word of it nor its near twin, no head
+// word twice in ten levels in a row, and a word and a word holding it as a run of its tiles at
+// least ten levels apart.
+void ExpectVaried(const std::vector<std::vector<Entry>>& levels,
                   const std::unordered_set<std::string>& dictionary) {
     std::map<std::string, std::size_t> headLevel;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        for (const std::string& a : levels[i]) {
-            for (const std::string& b : levels[i]) {
+        for (const Entry& a : levels[i]) {
+            for (const Entry& b : levels[i]) {
                 if (&a == &b) continue;
-                EXPECT_EQ(a.find(b), std::string::npos) << b << " is inside " << a;
+                EXPECT_EQ(a.unicode.find(b.unicode), std::string::npos)
+                    << b.unicode << " is inside " << a.unicode;
+                EXPECT_FALSE(AreNearTwins(a.tiles, b.tiles))
+                    << a.unicode << " and " << b.unicode << " in level " << i + 1;
             }
-            for (const std::string& head : std::set<std::string>{HeadWord(a, dictionary), a}) {
+            for (std::size_t j = i >= 9 ? i - 9 : 0; j <= i; ++j)
+                for (const Entry& b : levels[j])
+                    EXPECT_FALSE(HoldsAtTileBoundaries(a.tiles, b.unicode))
+                        << a.unicode << " (level " << i + 1 << ") holds " << b.unicode << " (level "
+                        << j + 1 << ")";
+            for (const std::string& head :
+                 std::set<std::string>{HeadWord(a.unicode, dictionary), a.unicode}) {
                 auto last = headLevel.find(head);
                 if (last != headLevel.end()) {
-                    EXPECT_GE(i, last->second + 10) << a << " in level " << i + 1 << ": " << head
-                                                    << " was in level " << last->second + 1;
+                    EXPECT_GE(i, last->second + 10) << a.unicode << " in level " << i + 1 << ": "
+                                                    << head << " was in level " << last->second + 1;
                 }
                 headLevel[head] = i;
             }
@@ -84,9 +112,7 @@ TEST(KhmerLevelsTest, TheShippedLevelsAreWellFormed) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         EXPECT_EQ(levels[i].at("level").get<int>(), static_cast<int>(i) + 1);
         const auto words = levels[i].at("words").get<std::vector<std::string>>();
-        // A level without words would end the round at once.
-        EXPECT_GE(words.size(), 4u);
-        EXPECT_LE(words.size(), 10u);
+        EXPECT_EQ(words.size(), 10u);
         LevelComposition counts{};
         int previous = 0;
         for (const std::string& word : words) {
@@ -103,8 +129,11 @@ TEST(KhmerLevelsTest, TheShippedLevelsAreWellFormed) {
             previous = length;
             ++counts[static_cast<std::size_t>(length - SHORTEST_LEVEL_WORD)];
         }
+        // Where a length has too few words its places go to other lengths, a few per level.
+        int moved = 0;
         for (std::size_t k = 0; k < counts.size(); ++k)
-            EXPECT_LE(counts[k], LEVEL_COMPOSITION[i][k]);
+            moved += std::max(0, LEVEL_COMPOSITION[i][k] - counts[k]);
+        EXPECT_LE(moved, 3);
     }
 }
 
@@ -122,7 +151,14 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
         ParseWordList(SourceFile("tools/data/khmer_family_policy.txt"));
     ASSERT_FALSE(policy.empty());
     std::unordered_set<std::string> dictionary(listed.begin(), listed.end());
-    std::vector<std::vector<std::string>> shippedLevels;
+    std::vector<std::string> agreed, icuOnly;
+    for (const std::string& w : ParseWordList(SourceData("khmer-words.txt")))
+        agreed.push_back(text::NormalizeKhmerSpelling(w));
+    for (const std::string& w : ParseWordList(SourceData("khmer-words-long.txt")))
+        icuOnly.push_back(text::NormalizeKhmerSpelling(w));
+    const KhmerSpellingCheck spelling(agreed, icuOnly);
+    const Velunor::PieceCutter cutter(text::SplitLines(Resource("characters.txt")));
+    std::vector<std::vector<Entry>> shippedLevels;
 
     const std::string shipped = Resource("level-data.json");
     auto json = nlohmann::json::parse(shipped, nullptr, false);
@@ -136,7 +172,12 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
             for (const std::string& entry : policy)
                 EXPECT_EQ(unicode.find(text::NormalizeKhmerSpelling(entry)), std::string::npos)
                     << unicode << " holds " << entry;
-            shippedLevels.back().push_back(unicode);
+            EXPECT_EQ(ClauseEnding(unicode, dictionary), "") << unicode;
+            const auto misspelt = spelling.Fault(unicode);
+            EXPECT_FALSE(misspelt) << unicode << ": " << *misspelt;
+            shippedLevels.back().push_back(
+                {unicode, Velunor::PiecesUnicode(word, cutter.Cut(word, true))
+                              .value_or(std::vector<std::string>{})});
         }
     }
     ExpectVaried(shippedLevels, dictionary);
@@ -148,6 +189,7 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
     sources.longKept = SourceFile("tools/data/khmer_long_kept.txt");
     sources.familyPolicy = SourceFile("tools/data/khmer_family_policy.txt");
     sources.registers = SourceFile("tools/data/khmer_register.txt");
+    sources.firstWords = SourceFile("tools/data/khmer_first_words.txt");  // optional
     std::string error;
     auto shaper = KhmerShaper::Load(KhmerShaper::DefaultFonts(), &error);
     ASSERT_TRUE(shaper) << error;
@@ -157,6 +199,8 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
     auto rebuilt = BuildKhmerLevels(sources, KHMER_LEVELS_SEED, &error);
     ASSERT_TRUE(rebuilt) << error;
     EXPECT_TRUE(rebuilt->keptButNotListed.empty());
+    EXPECT_EQ(rebuilt->firstNotCandidates, (std::vector<std::pair<std::string, std::string>>{}))
+        << "a line of khmer_first_words.txt cannot be used";
     EXPECT_EQ(KhmerLevelsJson(*rebuilt), shipped)
         << "rerun `velunor-tools khmerlevels` from the source folder";
 }
@@ -241,13 +285,14 @@ TEST(KhmerLevelsTest, ThePipelineChoosesRankedWordsAndLeavesOutWhatCannotShip) {
 // word of its length is left; the variety rules hold however the words are drawn.
 TEST(KhmerLevelsTest, EverydayWordsComeFirstAndLevelsStayVaried) {
     KhmerLevelSources sources = SourcesWithShippedTables();
-    // 45 two-letter words (the table asks for 40): consonant pairs, the best ranked formal.
+    // 45 two-letter words (the table asks for 40) with no tile in common, so that none is
+    // another's near twin: consonants with vowels; the best ranked formal.
     const std::u32string consonants = U"កខគឃងចឆជឈញដឋឌឍណតថទធនបផពភមយរលវសហឡអ";
     std::string ranked = "word\tpositions\tscore\n";
     std::vector<std::string> pairs;
     for (std::size_t i = 0; i < 45; ++i)
-        pairs.push_back(
-            text::EncodeUtf8(std::u32string{consonants[i % 33], consonants[i / 33 + 1]}));
+        pairs.push_back(text::EncodeUtf8(std::u32string{consonants[i % 33], U"ាិ"[i / 33],
+                                                        consonants[(i + 5) % 33], U"ីុ"[i / 33]}));
     for (std::size_t i = 0; i < pairs.size(); ++i)
         ranked += pairs[i] + "\t2\t" + std::to_string(1000 - i) + "\n";
     // Words inside each other and compounds of one head word.
@@ -260,18 +305,25 @@ TEST(KhmerLevelsTest, EverydayWordsComeFirstAndLevelsStayVaried) {
     auto levels = BuildKhmerLevels(sources, 3, &error);
     ASSERT_TRUE(levels) << error;
     std::set<std::string> shipped;
-    std::vector<std::vector<std::string>> unicode;
+    std::map<std::string, std::size_t> levelOf;
     std::unordered_set<std::string> dictionary;
-    for (const auto& level : levels->levels) {
-        unicode.emplace_back();
-        for (const KhmerLevelWord& w : level) {
+    for (std::size_t i = 0; i < levels->levels.size(); ++i)
+        for (const KhmerLevelWord& w : levels->levels[i]) {
             shipped.insert(w.unicode);
-            unicode.back().push_back(w.unicode);
+            levelOf[w.unicode] = i;
+        }
+    // The levels' other places take two-letter words too (nothing else has words to spare),
+    // the formal and the technical one only once every everyday one is drawn.
+    for (std::size_t i = 2; i < pairs.size(); ++i) {
+        ASSERT_TRUE(levelOf.count(pairs[i])) << pairs[i];
+        if (levelOf.count(pairs[0])) {
+            EXPECT_LE(levelOf[pairs[i]], levelOf[pairs[0]]) << "formal";
         }
     }
-    EXPECT_FALSE(shipped.count(pairs[0])) << "formal";
-    EXPECT_FALSE(shipped.count(pairs[1])) << "technical";
-    EXPECT_TRUE(shipped.count(pairs[2]));
+    if (levelOf.count(pairs[1])) {
+        ASSERT_TRUE(levelOf.count(pairs[0]));
+        EXPECT_LE(levelOf[pairs[0]], levelOf[pairs[1]]) << "technical last";
+    }
     for (const KhmerLevelWord& w : levels->runnersUp)
         if (w.unicode == pairs[1]) {
             EXPECT_EQ(w.reg, WordRegister::Technical);
@@ -280,8 +332,77 @@ TEST(KhmerLevelsTest, EverydayWordsComeFirstAndLevelsStayVaried) {
     for (const char* w :
          {"លោក", "ពិភព", "ពិភពលោក", "ទឹក", "ដោះ", "ទឹកដោះ", "ភ្លៀង", "ទឹកភ្លៀង", "ទឹកដោះគោ", "គោ"})
         dictionary.insert(w);
-    ExpectVaried(unicode, dictionary);
+    ExpectVaried(EntriesOf(*levels), dictionary);
     EXPECT_TRUE(shipped.count("ពិភពលោក"));
+}
+
+// Where a length has too few words, its places go to the nearest length with words to spare,
+// the shorter on a tie, spread so that no level changes more than it must.
+TEST(KhmerLevelsTest, AShortLengthGivesItsPlacesToTheNearestLengthSpreadOverTheLevels) {
+    LevelComposition wanted{};
+    for (const LevelComposition& row : LEVEL_COMPOSITION)
+        for (std::size_t k = 0; k < row.size(); ++k) wanted[k] += row[k];
+    struct Case {
+        const char* what;
+        std::size_t shortLength;  // index: length - 2
+        bool neighboursSpare;     // else only the next length but one has words to spare
+        std::size_t gains;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"9 letters: to 8", 7, true, 6},
+             {"7 letters: to 6 rather than 8", 5, true, 4},
+             {"9 letters, 8 full: to 7", 7, false, 5},
+         }) {
+        LevelComposition available{};
+        for (std::size_t k = 0; k < available.size(); ++k) available[k] = wanted[k] + 100;
+        available[c.shortLength] = wanted[c.shortLength] - 20;
+        if (!c.neighboursSpare) available[6] = wanted[6];
+        const auto rows = FitLevelRows(available);
+        LevelComposition used{};
+        for (std::size_t level = 0; level < rows.size(); ++level) {
+            int moved = 0;
+            for (std::size_t k = 0; k < rows[level].size(); ++k) {
+                used[k] += rows[level][k];
+                moved += std::max(0, LEVEL_COMPOSITION[level][k] - rows[level][k]);
+            }
+            EXPECT_EQ(std::accumulate(rows[level].begin(), rows[level].end(), 0), 10) << c.what;
+            EXPECT_LE(moved, 1) << c.what << ", level " << level + 1;
+        }
+        for (std::size_t k = 0; k < used.size(); ++k) {
+            const int change = k == c.shortLength ? -20 : k == c.gains ? 20 : 0;
+            EXPECT_EQ(used[k], wanted[k] + change) << c.what << ", length " << k + 2;
+        }
+    }
+}
+
+// The reviewed first words fill the first levels, in their order; a line that is no candidate
+// is reported with the reason.
+TEST(KhmerLevelsTest, TheFirstWordsGoFirstAndUnusableLinesAreReported) {
+    KhmerLevelSources sources = SourcesWithShippedTables();
+    const std::u32string consonants = U"កខគឃងចឆជឈញដឋឌឍណតថទធនបផពភមយរលវសហឡអ";
+    std::string ranked = "word\tpositions\tscore\nនិង\t2\t900\nក\t1\t800\n";
+    std::vector<std::string> pairs;
+    for (std::size_t i = 0; i < 12; ++i) {
+        pairs.push_back(text::EncodeUtf8(std::u32string{consonants[i], consonants[(i + 7) % 33]}));
+        ranked += pairs.back() + "\t2\t" + std::to_string(100 - i) + "\n";
+    }
+    sources.rankedTsv = ranked;
+    sources.excluded = "និង\n";
+    sources.firstWords = "# the first level\n" + pairs[11] + "\n\n" + pairs[10] +
+                         "  # last ranked\nនិង\nក\nមិនមែនពាក្យ\n" + pairs[9] + "\n";
+    std::string error;
+    auto levels = BuildKhmerLevels(sources, 5, &error);
+    ASSERT_TRUE(levels) << error;
+    ASSERT_GE(levels->levels[0].size(), 3u);
+    EXPECT_EQ(levels->levels[0][0].unicode, pairs[11]);
+    EXPECT_EQ(levels->levels[0][1].unicode, pairs[10]);
+    EXPECT_EQ(levels->levels[0][2].unicode, pairs[9]);
+    EXPECT_EQ(levels->firstNotCandidates, (std::vector<std::pair<std::string, std::string>>{
+                                              {"និង", "in the exclusion list"},
+                                              {"ក", "measures 1 letters"},
+                                              {"មិនមែនពាក្យ", "not a word of the lists"}}));
+    EXPECT_NE(KhmerLevelsSummary(*levels).find("first words that are no candidate: 3\n"),
+              std::string::npos);
 }
 
 TEST(KhmerLevelsTest, TheHeadWordIsTheFirstWordOfTheShortestSplit) {
