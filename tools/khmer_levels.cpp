@@ -385,7 +385,10 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
         longListed.insert(text::NormalizeKhmerSpelling(word));
         icuOnly.push_back(text::NormalizeKhmerSpelling(word));
     }
-    const KhmerSpellingCheck spelling(agreed, icuOnly);
+    std::vector<std::string> spellingKept;
+    for (const std::string& w : ParseWordList(sources.spellingKept))
+        spellingKept.push_back(text::NormalizeKhmerSpelling(w));
+    const KhmerSpellingCheck spelling(agreed, icuOnly, spellingKept);
     const std::unordered_set<std::string>& dictionary = spelling.listed();
     for (const std::string& word : ParseWordList(sources.longKept)) {
         KhmerLevelWord w;
@@ -482,8 +485,8 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
         for (std::size_t k = 0; k < row.size(); ++k) planned[k] += row[k];
 
     // The pool: the first words in their order, then the other chosen words in a seeded
-    // shuffle, then the runners-up, best first, for the places where no chosen word keeps the
-    // level varied.
+    // shuffle, register by register, then the runners-up, best first, for the places where no
+    // chosen word keeps the level varied.
     std::vector<const KhmerLevelWord*> pool;
     std::map<std::string, const KhmerLevelWord*> byLegacy;
     std::vector<std::string> shuffled;
@@ -506,6 +509,12 @@ std::optional<KhmerLevels> BuildKhmerLevels(const KhmerLevelSources& sources, st
                          return firstIndex.at(a->unicode) < firstIndex.at(b->unicode);
                      });
     SeededShuffle(shuffled, seed);
+    // Everyday words before formal ones, and those before technical ones: where a length has
+    // to draw formal words, they go to the later, harder levels, not to a beginner's.
+    std::stable_sort(shuffled.begin(), shuffled.end(),
+                     [&](const std::string& a, const std::string& b) {
+                         return byLegacy.at(a)->reg < byLegacy.at(b)->reg;
+                     });
     for (const std::string& legacy : shuffled) pool.push_back(byLegacy.at(legacy));
     std::stable_sort(
         runnersUp.begin(), runnersUp.end(),

@@ -45,6 +45,10 @@ struct KhmerLevelSources {
     // (tools/data/khmer_first_words.txt, optional): each goes ahead of the other words of its
     // length. Reviewed by hand; a line that is no candidate is reported.
     std::string firstWords;
+    // Words spelt with ំ before a consonant that are the standard spelling although a form with
+    // ម្ is listed too (tools/data/khmer_spelling_kept.txt: ជំងឺ, ចំការ, សំបក …), reviewed
+    // by hand; every other such word is refused as the old spelling of its ម្ form.
+    std::string spellingKept;
     std::vector<std::string> specialChar;  // lines of the "special_char" resource
     std::vector<std::string> characters;   // lines of the "characters" resource
     // The shaping check (KhmerShaper::Check): the word's Unicode and its tiles' Unicode ->

@@ -209,9 +209,10 @@ int RunProvider(const ToolArgs& args) {
 int RunKhmerLevels(const ToolArgs& args) {
     constexpr const char* USAGE =
         "khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE] "
+        "[--spelling FILE] "
         "[--first FILE] [--out FILE] [--seed S] [--review FILE]";
     auto options = ParseOptions(args, {"--data", "--exclude", "--long", "--policy", "--register",
-                                       "--first", "--out", "--seed", "--review"});
+                                       "--spelling", "--first", "--out", "--seed", "--review"});
     if (!options || !options->positional.empty()) return Usage(USAGE);
     auto named = [&](const char* name, const char* fallback) {
         return options->named.count(name) ? options->named[name] : std::string(fallback);
@@ -230,13 +231,16 @@ int RunKhmerLevels(const ToolArgs& args) {
     auto longKept = ReadOrComplain(named("--long", "tools/data/khmer_long_kept.txt"));
     auto policy = ReadOrComplain(named("--policy", "tools/data/khmer_family_policy.txt"));
     auto registers = ReadOrComplain(named("--register", "tools/data/khmer_register.txt"));
-    if (!ranked || !longList || !excluded || !longKept || !policy || !registers) return EXIT_FAILED;
+    auto spellingKept = ReadOrComplain(named("--spelling", "tools/data/khmer_spelling_kept.txt"));
+    if (!ranked || !longList || !excluded || !longKept || !policy || !registers || !spellingKept)
+        return EXIT_FAILED;
     sources.rankedTsv = std::move(*ranked);
     sources.longWordList = std::move(*longList);
     sources.excluded = std::move(*excluded);
     sources.longKept = std::move(*longKept);
     sources.familyPolicy = std::move(*policy);
     sources.registers = std::move(*registers);
+    sources.spellingKept = std::move(*spellingKept);
     // The first-words list is optional: without it the first levels draw like the others.
     const std::string firstPath = named("--first", "tools/data/khmer_first_words.txt");
     if (options->named.count("--first") || platform::FileExists(firstPath)) {

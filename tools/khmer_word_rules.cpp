@@ -175,10 +175,12 @@ std::string ClauseEnding(const std::string& word,
 }
 
 KhmerSpellingCheck::KhmerSpellingCheck(const std::vector<std::string>& agreed,
-                                       const std::vector<std::string>& icuOnly)
+                                       const std::vector<std::string>& icuOnly,
+                                       const std::vector<std::string>& standardNikahit)
     : agreed_(agreed.begin(), agreed.end()) {
     listed_ = agreed_;
     listed_.insert(icuOnly.begin(), icuOnly.end());
+    const std::unordered_set<std::string> keep(standardNikahit.begin(), standardNikahit.end());
     for (const std::string& word : listed_) {
         const std::u32string w = text::DecodeUtf8(word);
         for (std::size_t p = 0; p < w.size(); ++p) {
@@ -188,7 +190,7 @@ KhmerSpellingCheck::KhmerSpellingCheck(const std::vector<std::string>& agreed,
             std::u32string standard = w;
             standard.replace(p, 1, std::u32string{MO, COENG});
             const std::string s = text::NormalizeKhmerSpelling(text::EncodeUtf8(standard));
-            if (listed_.count(s)) oldForms_.emplace(word, s);
+            if (listed_.count(s) && !keep.count(word)) oldForms_.emplace(word, s);
         }
     }
 }

@@ -52,8 +52,11 @@ std::size_t FewestPieces(const std::string& word,
 class KhmerSpellingCheck {
   public:
     // Both lists' words, normalised.
+    // `standardNikahit`: words spelt with ំ that are the standard spelling although a form
+    // with ម្ is listed too (ជំងឺ, not ជម្ងឺ); they are no old forms.
     KhmerSpellingCheck(const std::vector<std::string>& agreed,
-                       const std::vector<std::string>& icuOnly);
+                       const std::vector<std::string>& icuOnly,
+                       const std::vector<std::string>& standardNikahit = {});
 
     // Why `word` is not spelt the standard way, or nullopt:
     //  - it holds an old "ំ" form: a listed word with ំ before a consonant whose form with

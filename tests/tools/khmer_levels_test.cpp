@@ -129,11 +129,18 @@ TEST(KhmerLevelsTest, TheShippedLevelsAreWellFormed) {
             previous = length;
             ++counts[static_cast<std::size_t>(length - SHORTEST_LEVEL_WORD)];
         }
-        // Where a length has too few words its places go to other lengths, a few per level.
-        int moved = 0;
-        for (std::size_t k = 0; k < counts.size(); ++k)
-            moved += std::max(0, LEVEL_COMPOSITION[i][k] - counts[k]);
-        EXPECT_LE(moved, 3);
+        // Where a length has too few words its places go to the nearest lengths: the
+        // beginners' levels keep their mix, and no level gets much shorter words than its row.
+        int asked = 0, drawn = 0;
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            const int length = static_cast<int>(k) + SHORTEST_LEVEL_WORD;
+            asked += LEVEL_COMPOSITION[i][k] * length;
+            drawn += counts[k] * length;
+        }
+        if (i < 7) {
+            EXPECT_EQ(counts, LEVEL_COMPOSITION[i]);
+        }
+        EXPECT_LE(asked - drawn, 30) << "letters less than the row asks for";
     }
 }
 
@@ -156,7 +163,8 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
         agreed.push_back(text::NormalizeKhmerSpelling(w));
     for (const std::string& w : ParseWordList(SourceData("khmer-words-long.txt")))
         icuOnly.push_back(text::NormalizeKhmerSpelling(w));
-    const KhmerSpellingCheck spelling(agreed, icuOnly);
+    const KhmerSpellingCheck spelling(
+        agreed, icuOnly, ParseWordList(SourceFile("tools/data/khmer_spelling_kept.txt")));
     const Velunor::PieceCutter cutter(text::SplitLines(Resource("characters.txt")));
     std::vector<std::vector<Entry>> shippedLevels;
 
@@ -190,6 +198,7 @@ TEST(KhmerLevelsTest, TheShippedWordsAreListedWordsAndTheFileIsWhatThePipelineGi
     sources.familyPolicy = SourceFile("tools/data/khmer_family_policy.txt");
     sources.registers = SourceFile("tools/data/khmer_register.txt");
     sources.firstWords = SourceFile("tools/data/khmer_first_words.txt");  // optional
+    sources.spellingKept = SourceFile("tools/data/khmer_spelling_kept.txt");
     std::string error;
     auto shaper = KhmerShaper::Load(KhmerShaper::DefaultFonts(), &error);
     ASSERT_TRUE(shaper) << error;

@@ -96,6 +96,13 @@ TEST(KhmerWordRulesTest, TheSpellingCheckFindsOldFormsAndMisspeltParts) {
             EXPECT_NE(fault->find(c.fault), std::string::npos) << c.word << ": " << *fault;
         }
     }
+
+    // ជំងឺ is the standard spelling though ជម្ងឺ is listed too: the reviewed list keeps it and
+    // its compounds, and only it.
+    const KhmerSpellingCheck kept({"ជំងឺ", "ជម្ងឺ", "ចំរៀង", "ចម្រៀង", "មហារីក"}, {"ជំងឺមហារីក"}, {"ជំងឺ"});
+    EXPECT_FALSE(kept.Fault("ជំងឺ"));
+    EXPECT_FALSE(kept.Fault("ជំងឺមហារីក"));
+    EXPECT_TRUE(kept.Fault("ចំរៀង"));
 }
 
 }  // namespace
