@@ -534,9 +534,10 @@ bool IsExcludedToken(const EnglishLexicon& lexicon, std::string_view token) {
     // the topic rule reads "sex" in its context: "the sex that can have babies" is fine
     if (token == "sex") return false;
     if (lexicon.excluded.count(token)) return true;
-    for (const std::string& b : lexicon.wordnet->BaseForms(token))
-        if (lexicon.excluded.count(b)) return true;
-    return false;
+    // an inflection of a left-out word, with part-of-speech checks: "butter" is no "butt"
+    const auto left = lexicon.wordnet->InflectionBases(
+        token, [&](const std::string& b) { return lexicon.excluded.count(b) > 0; });
+    return !left.empty();
 }
 
 bool NamesDifferentThings(std::string_view token) {

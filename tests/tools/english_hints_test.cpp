@@ -273,7 +273,7 @@ TEST(EnglishHintsTest, GiveAways) {
 // the US and the UK.
 TEST(EnglishHintsTest, FamilyWordsAndOneMeaningInHints) {
     EnglishLexicon lexicon = TinyLexicon();
-    lexicon.excluded = {"lover", "fat", "sex"};
+    lexicon.excluded = {"lover", "fat", "sex", "angry", "butt"};
     struct Case {
         const char* word;
         const char* hint;
@@ -283,6 +283,8 @@ TEST(EnglishHintsTest, FamilyWordsAndOneMeaningInHints) {
         {"friend", "a man who is the lover of a girl", "\"lover\" is a word the game leaves out"},
         {"heavy", "a large person who is fat", "\"fat\" is a word the game leaves out"},
         {"female", "a person who belongs to the sex that can have babies", nullptr},
+        {"mood", "angrier than before", "\"angrier\" is a word the game leaves out"},
+        {"yellow", "the color of the sun and of butter", nullptr},
         {"soccer", "a football game for two teams", "names different things in the US and the UK"},
     };
     for (const Case& c : cases) {
