@@ -105,10 +105,9 @@ const Subcommand SUBCOMMANDS[] = {
     {"provider", "N", "try the vowel reordering on the \"hello\" list (N words, 0: all)", 1, 1,
      Velunor::Tools::RunProvider},
     {"khmerlevels",
-     "[--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE] [--spelling "
-     "FILE] [--out FILE] "
-     "[--seed S] [--review FILE]",
-     "build resources/level-data.json from the Khmer word lists", 0, 16,
+     "[--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE] "
+     "[--spelling FILE] [--first FILE] [--out FILE] [--seed S] [--review FILE]",
+     "build resources/level-data.json from the Khmer word lists", 0, 20,
      Velunor::Tools::RunKhmerLevels},
 };
 

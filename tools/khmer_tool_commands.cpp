@@ -209,8 +209,7 @@ int RunProvider(const ToolArgs& args) {
 int RunKhmerLevels(const ToolArgs& args) {
     constexpr const char* USAGE =
         "khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE] "
-        "[--spelling FILE] "
-        "[--first FILE] [--out FILE] [--seed S] [--review FILE]";
+        "[--spelling FILE] [--first FILE] [--out FILE] [--seed S] [--review FILE]";
     auto options = ParseOptions(args, {"--data", "--exclude", "--long", "--policy", "--register",
                                        "--spelling", "--first", "--out", "--seed", "--review"});
     if (!options || !options->positional.empty()) return Usage(USAGE);

@@ -12,8 +12,7 @@
 //   filter FILE [--out FILE]            the 2–9 length filter on FILE
 //   provider N                          the word provider's try-out of "hello", N words
 //   khmerlevels [--data DIR] [--exclude FILE] [--long FILE] [--policy FILE] [--register FILE]
-//   [--spelling FILE]
-//               [--first FILE] [--out FILE] [--seed S] [--review FILE]
+//               [--spelling FILE] [--first FILE] [--out FILE] [--seed S] [--review FILE]
 //                                       builds resources/level-data.json from the word lists,
 //                                       shaping every word it considers in the Khmer OS fonts;
 //                                       1 also when a line of the first-words list is unusable
