@@ -138,25 +138,14 @@ bool TilesAreWellFormed(const std::vector<std::string>& pieces,
 std::string HeadWord(const std::string& word, const std::unordered_set<std::string>& dictionary) {
     const std::u32string w = text::DecodeUtf8(word);
     const std::size_t n = w.size();
-    // A word ends only where a new syllable starts: before a letter or an independent vowel.
-    auto boundary = [&w, n](std::size_t at) {
-        return at == n || (w[at] >= 0x1780 && w[at] <= 0x17B3);
-    };
-    auto listed = [&](std::size_t from, std::size_t to) {
-        return boundary(to) && dictionary.count(text::EncodeUtf8(w.substr(from, to - from))) > 0;
-    };
-    // pieces[i]: the fewest listed words that w[i..] splits into (0 at the end, n + 1: none).
-    std::vector<std::size_t> pieces(n + 1, n + 1);
-    pieces[n] = 0;
-    for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = i + 1; j <= n; ++j)
-            if ((i > 0 || j < n) && pieces[j] <= n && listed(i, j))  // not the word itself
-                pieces[i] = std::min(pieces[i], pieces[j] + 1);
+    const std::vector<std::size_t> pieces = FewestPiecesFrom(w, dictionary);
     std::size_t shortestListed = 0;
     for (std::size_t j = 1; j < n; ++j) {
-        if (!listed(0, j)) continue;
+        if (!SyllableStartsAt(w, j) || !dictionary.count(text::EncodeUtf8(w.substr(0, j))))
+            continue;
         if (!shortestListed) shortestListed = j;
-        if (pieces[j] <= n && pieces[j] + 1 == pieces[0]) return text::EncodeUtf8(w.substr(0, j));
+        if (pieces[j] != SIZE_MAX && pieces[j] + 1 == pieces[0])
+            return text::EncodeUtf8(w.substr(0, j));
     }
     return text::EncodeUtf8(w.substr(0, shortestListed ? shortestListed : n));
 }

@@ -1,6 +1,7 @@
 #include "tools/khmer_word_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "platform/text/legacy_khmer.h"
@@ -19,13 +20,6 @@ bool IsConsonant(char32_t c) {
     return c >= 0x1780 && c <= 0x17A2;
 }
 
-// A word ends only where a new syllable starts: before a letter or an independent vowel that
-// is not a subscript.
-bool SyllableStartsAt(const std::u32string& w, std::size_t at) {
-    return at == w.size() ||
-           (w[at] >= 0x1780 && w[at] <= 0x17B3 && (at == 0 || w[at - 1] != COENG));
-}
-
 // True when a and b are one character apart: one replaced, added or dropped.
 bool OneEditApart(const std::u32string& a, const std::u32string& b) {
     if (a.size() > b.size()) return OneEditApart(b, a);
@@ -38,10 +32,23 @@ bool OneEditApart(const std::u32string& a, const std::u32string& b) {
                       b.begin() + static_cast<std::ptrdiff_t>(front + 1));
 }
 
-// pieces[i]: the fewest listed words w[i..] splits into (0 at the end, SIZE_MAX: none); the
-// whole word does not count as a piece of itself.
-std::vector<std::size_t> SuffixSplits(const std::u32string& w,
-                                      const std::unordered_set<std::string>& dictionary) {
+std::string Key(const std::u32string& w, std::size_t dropped, bool withPosition) {
+    std::u32string less = w;
+    less.erase(dropped, 1);
+    std::string key = text::EncodeUtf8(less);
+    if (withPosition) key += "\t" + std::to_string(dropped);
+    return key;
+}
+
+}  // namespace
+
+bool SyllableStartsAt(const std::u32string& w, std::size_t at) {
+    return at == w.size() ||
+           (w[at] >= 0x1780 && w[at] <= 0x17B3 && (at == 0 || w[at - 1] != COENG));
+}
+
+std::vector<std::size_t> FewestPiecesFrom(const std::u32string& w,
+                                          const std::unordered_set<std::string>& dictionary) {
     const std::size_t n = w.size();
     std::vector<std::size_t> pieces(n + 1, SIZE_MAX);
     pieces[n] = 0;
@@ -54,16 +61,6 @@ std::vector<std::size_t> SuffixSplits(const std::u32string& w,
     }
     return pieces;
 }
-
-std::string Key(const std::u32string& w, std::size_t dropped, bool withPosition) {
-    std::u32string less = w;
-    less.erase(dropped, 1);
-    std::string key = text::EncodeUtf8(less);
-    if (withPosition) key += "\t" + std::to_string(dropped);
-    return key;
-}
-
-}  // namespace
 
 bool AreNearTwins(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::map<std::string, int> count;
@@ -122,7 +119,7 @@ const std::vector<std::string> KHMER_CLAUSE_ENDINGS = {
 
 std::size_t FewestPieces(const std::string& word,
                          const std::unordered_set<std::string>& dictionary) {
-    const std::size_t pieces = SuffixSplits(text::DecodeUtf8(word), dictionary)[0];
+    const std::size_t pieces = FewestPiecesFrom(text::DecodeUtf8(word), dictionary)[0];
     return pieces == SIZE_MAX ? 0 : pieces;
 }
 

@@ -41,6 +41,15 @@ extern const std::vector<std::string> KHMER_CLAUSE_ENDINGS;
 std::string ClauseEnding(const std::string& word,
                          const std::unordered_set<std::string>& dictionary);
 
+// A word may be cut only where a new syllable starts: before a letter or an independent vowel
+// that is not a subscript (and at the end).
+bool SyllableStartsAt(const std::u32string& w, std::size_t at);
+
+// pieces[i]: the fewest listed words w[i..] splits into, cut where syllables start (0 at the
+// end, SIZE_MAX: none); the whole word does not count as a piece of itself.
+std::vector<std::size_t> FewestPiecesFrom(const std::u32string& w,
+                                          const std::unordered_set<std::string>& dictionary);
+
 // The fewest listed words `word` splits into, the word itself not counted as a split of itself;
 // a piece ends only where a syllable does. 0 when there is no such split.
 std::size_t FewestPieces(const std::string& word,
