@@ -218,8 +218,7 @@ std::string DUXFacebookService::CacheFolder() {
 Picture DUXFacebookService::CropImageInCircle(const Picture& source) {
     Picture out;
     const int s = std::min(source.width, source.height);
-    if (s <= 0 || source.rgba.size() != static_cast<std::size_t>(source.width) * source.height * 4)
-        return out;
+    if (!platform::IsWellFormed(source)) return out;
     out.width = s;
     out.height = s;
     out.rgba.assign(static_cast<std::size_t>(s) * s * 4, 0);

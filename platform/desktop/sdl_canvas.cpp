@@ -272,14 +272,8 @@ SDL_Texture* SdlCanvas::ShapeTexture(ShapeKind kind, int w, int h, Color color,
 }
 
 SDL_Texture* SdlCanvas::PictureTexture(const Picture& picture) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4)
-        return nullptr;
-    std::uint64_t sample =
-        1469598103934665603ull ^ static_cast<std::uint64_t>(picture.width * 31 + picture.height);
-    for (std::size_t i = 0; i < picture.rgba.size(); i += 61)
-        sample = (sample ^ picture.rgba[i]) * 1099511628211ull;
-    auto key = std::make_pair(&picture, sample);
+    if (!IsWellFormed(picture)) return nullptr;
+    auto key = std::make_pair(&picture, PixelSample(picture));
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
     if (pictures_.size() >= 256) {
         for (auto& [k, t] : pictures_) SDL_DestroyTexture(t);

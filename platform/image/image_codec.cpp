@@ -39,9 +39,7 @@ void AppendBytes(void* context, void* data, int size) {
 
 Picture ShrinkPicture(const Picture& source, int smallerSide) {
     const int smaller = std::min(source.width, source.height);
-    if (smallerSide <= 0 || smaller <= smallerSide ||
-        source.rgba.size() != static_cast<std::size_t>(source.width) * source.height * 4)
-        return source;
+    if (smallerSide <= 0 || smaller <= smallerSide || !IsWellFormed(source)) return source;
     Picture out;
     out.width = static_cast<int>(static_cast<long long>(source.width) * smallerSide / smaller);
     out.height = static_cast<int>(static_cast<long long>(source.height) * smallerSide / smaller);
@@ -81,10 +79,7 @@ Picture ShrinkPicture(const Picture& source, int smallerSide) {
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {
     std::vector<std::uint8_t> out;
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() !=
-            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
-        return out;
+    if (!IsWellFormed(picture)) return out;
     stbi_write_png_to_func(&AppendBytes, &out, picture.width, picture.height, 4,
                            picture.rgba.data(), picture.width * 4);
     return out;
@@ -92,10 +87,7 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture) {
 
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality) {
     std::vector<std::uint8_t> out;
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() !=
-            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
-        return out;
+    if (!IsWellFormed(picture)) return out;
     stbi_write_jpg_to_func(&AppendBytes, &out, picture.width, picture.height, 4,
                            picture.rgba.data(), quality < 1 ? 1 : (quality > 100 ? 100 : quality));
     return out;

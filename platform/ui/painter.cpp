@@ -85,9 +85,7 @@ const std::string& Converted(const std::string& legacy) {
 
 std::optional<Color> UniformColor(const Picture& p) {
     constexpr int MAX_PIXELS = 256;  // only small swatches are looked at
-    if (p.width <= 0 || p.height <= 0 || p.width * p.height > MAX_PIXELS ||
-        p.rgba.size() != static_cast<std::size_t>(p.width) * p.height * 4)
-        return std::nullopt;
+    if (!IsWellFormed(p) || p.width * p.height > MAX_PIXELS) return std::nullopt;
     for (std::size_t i = 4; i < p.rgba.size(); ++i)
         if (p.rgba[i] != p.rgba[i % 4]) return std::nullopt;
     return Color::FromBytes(p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]);

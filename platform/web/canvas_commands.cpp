@@ -70,14 +70,8 @@ std::uint32_t CommandCanvas::TextId(std::string_view utf8) {
 }
 
 std::uint32_t CommandCanvas::PictureId(const Picture& picture) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4)
-        return 0;
-    std::uint64_t sample =
-        1469598103934665603ull ^ static_cast<std::uint64_t>(picture.width * 31 + picture.height);
-    for (std::size_t i = 0; i < picture.rgba.size(); i += 61)
-        sample = (sample ^ picture.rgba[i]) * 1099511628211ull;
-    auto key = std::make_pair(&picture, sample);
+    if (!IsWellFormed(picture)) return 0;
+    auto key = std::make_pair(&picture, PixelSample(picture));
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
     ForgetIfFull();
     std::uint32_t id = nextId_++;
